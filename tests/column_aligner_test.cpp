@@ -1,0 +1,192 @@
+#include "utils/text/column_aligner.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/recording_writer.hpp"
+
+namespace utils::text {
+namespace {
+
+using logtable_test::Fault;
+using logtable_test::kFaultError;
+using logtable_test::RecordingWriter;
+using namespace std::literals;
+
+constexpr AlignerSettings kTable{
+    .min_width = 0, .padding = 3, .pad_char = ' ', .bars = true};
+
+const std::vector<std::string> kStandardWrites = {
+    "Log Type", "   ", "|", "Message",     "\n",
+    "INFO",     "       ", "|", "Hello World", "\n"};
+
+std::string Align(std::string_view text, AlignerSettings settings = kTable) {
+  RecordingWriter out;
+  ColumnAligner aligner(out, settings);
+  EXPECT_EQ(aligner.Write(text).written, text.size());
+  EXPECT_FALSE(aligner.Flush());
+  return out.Joined();
+}
+
+struct RuleCase {
+  const char* name;
+  std::string in;
+  std::string out;
+  friend void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class AlignRulesTest : public testing::TestWithParam<RuleCase> {};
+
+TEST_P(AlignRulesTest, Aligns) {
+  EXPECT_EQ(Align(GetParam().in), GetParam().out);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, AlignRulesTest,
+    testing::Values(
+        RuleCase{"Standard", "Log Type\tMessage\nINFO\tHello World\n",
+                 "Log Type   |Message\nINFO       |Hello World\n"},
+        RuleCase{"Nothing", "", ""},
+        RuleCase{"NoTabNoPaddingNoBar", "plain\n", "plain\n"},
+        RuleCase{"EmptyTrailingCellGetsItsBar", "a\t\n", "a   |\n"},
+        RuleCase{"EmptyColumnCellsAreThreeWide", "\t\t\n", "   |   |\n"},
+        RuleCase{"TrailingCellsAreNeverMeasured", "a\tlong trailing\nbb\tc\n",
+                 "a    |long trailing\nbb   |c\n"},
+        RuleCase{"TablessLineEndsEveryBlock", "aaaa\tx\nb\ty\tz\nc\n\nd\tw\n",
+                 "aaaa   |x\nb      |y   |z\nc\n\nd   |w\n"},
+        RuleCase{"EmptyLineEndsEveryBlock", "aaaa\tb\n\nc\td\n",
+                 "aaaa   |b\n\nc   |d\n"},
+        RuleCase{"LineWithoutColumnEndsItsBlock",
+                 "a\tbbbb\tc\nd\te\nf\tg\th\n",
+                 "a   |bbbb   |c\nd   |e\nf   |g   |h\n"},
+        RuleCase{"WiderColumnLater", "a\tb\tc\nd\teeeeee\tf\n",
+                 "a   |b        |c\nd   |eeeeee   |f\n"},
+        RuleCase{"CarriageReturnIsText", "a\r\tb\r\nxy\tz\n",
+                 "a\r   |b\r\nxy   |z\n"},
+        RuleCase{"MeasuredInCharacters", "h\xC3\xA9llo\tx\nab\ty\n",
+                 "h\xC3\xA9llo   |x\nab      |y\n"},
+        RuleCase{"InvalidBytesCountOne", "\xFF\xE2\x82\tx\nab\ty\n",
+                 "\xFF\xE2\x82   |x\nab    |y\n"},
+        RuleCase{"NulIsText", "a\0b\tc\0\n"s, "a\0b   |c\0\n"s},
+        RuleCase{"VerticalTabAndFormFeedAreText", "a\vb\f\tc\n",
+                 "a\vb\f   |c\n"},
+        RuleCase{"UnfinishedLastLine", "ab\tc\nd\te", "ab   |c\nd    |e"}),
+    [](const testing::TestParamInfo<RuleCase>& info) {
+      return info.param.name;
+    });
+
+TEST(ColumnAlignerTest, SettingsChangeWidthPaddingAndBars) {
+  EXPECT_EQ(Align("a\tb\n", {.min_width = 6, .padding = 1}), "a     b\n");
+  EXPECT_EQ(Align("abc\tb\n", {.padding = 2, .pad_char = '.'}), "abc..b\n");
+  EXPECT_EQ(Align("a\tb\n", {.padding = 1, .bars = true}), "a |b\n");
+}
+
+TEST(ColumnAlignerTest, WritesEachPieceApart) {
+  RecordingWriter out;
+  ColumnAligner aligner(out, kTable);
+  aligner.Write("Log Type\tMessage\nINFO\tHello World\n");
+  EXPECT_TRUE(out.writes.empty()) << "written before the flush";
+  EXPECT_FALSE(aligner.Flush());
+  EXPECT_EQ(out.writes, kStandardWrites);
+}
+
+TEST(ColumnAlignerTest, CellsMaySpanWrites) {
+  RecordingWriter out;
+  ColumnAligner aligner(out, kTable);
+  for (char c : "Log Type\tMessage\nINFO\tHello World\n"sv) {
+    aligner.Write(std::string_view(&c, 1));
+  }
+  EXPECT_FALSE(aligner.Flush());
+  EXPECT_EQ(out.writes, kStandardWrites);
+}
+
+TEST(ColumnAlignerTest, TablessLineWritesAllCollectedAtOnce) {
+  RecordingWriter out;
+  ColumnAligner aligner(out, kTable);
+  aligner.Write("aaaa\tb\nc\td\nplain\ne\tf\n");
+  EXPECT_EQ(out.Joined(), "aaaa   |b\nc      |d\nplain\n");
+  EXPECT_FALSE(aligner.Flush());
+  EXPECT_EQ(out.Joined(), "aaaa   |b\nc      |d\nplain\ne   |f\n");
+}
+
+// Flushing twice writes nothing the second time, and a flushed aligner
+// starts afresh: no width carries over.
+TEST(ColumnAlignerTest, FlushEmptiesTheAligner) {
+  RecordingWriter out;
+  ColumnAligner aligner(out, kTable);
+  aligner.Write("wide cell\tx\n");
+  EXPECT_FALSE(aligner.Flush());
+  EXPECT_FALSE(aligner.Flush());
+  aligner.Write("a\tb\n");
+  EXPECT_FALSE(aligner.Flush());
+  EXPECT_EQ(out.Joined(), "wide cell   |x\na   |b\n");
+}
+
+// For every write of the standard table: a write that fails or falls short
+// there ends the output, its failure comes back, and the aligner is empty.
+TEST(ColumnAlignerTest, FirstFailingWriteEndsTheFlush) {
+  for (Fault fault : {Fault::kFail, Fault::kShort}) {
+    for (std::size_t k = 0; k < kStandardWrites.size(); ++k) {
+      SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(fault)
+                                      << " at write " << k);
+      RecordingWriter out(fault, k);
+      ColumnAligner aligner(out, kTable);
+      aligner.Write("Log Type\tMessage\nINFO\tHello World\n");
+      const std::error_code e = aligner.Flush();
+
+      std::vector<std::string> want(kStandardWrites.begin(),
+                                    kStandardWrites.begin() + k);
+      if (fault == Fault::kShort) {
+        const std::string& cut = kStandardWrites[k];
+        want.push_back(cut.substr(0, cut.size() / 2));
+        EXPECT_EQ(e, io::ShortWrite());
+        EXPECT_EQ(e.message(), "short write");
+      } else {
+        EXPECT_EQ(e, kFaultError);
+      }
+      EXPECT_EQ(out.writes, want);
+
+      EXPECT_FALSE(aligner.Flush());
+      EXPECT_EQ(out.writes, want) << "a second flush wrote";
+    }
+  }
+}
+
+// A failure while a tab-less line is written out is kept: later text is
+// dropped and the next flush reports it, once.
+TEST(ColumnAlignerTest, FailureBeforeFlushIsKept) {
+  RecordingWriter out(Fault::kFail, 1);
+  ColumnAligner aligner(out, kTable);
+  const io::WriteResult first = aligner.Write("ab\tc\nplain\nd\te\n");
+  EXPECT_EQ(first.error, kFaultError);
+  EXPECT_EQ(first.written, "ab\tc\nplain\n"sv.size());
+  EXPECT_EQ(aligner.Write("more\n").error, kFaultError);
+  EXPECT_EQ(aligner.Flush(), kFaultError);
+  EXPECT_EQ(out.Joined(), "ab");
+  EXPECT_FALSE(aligner.Flush());
+  EXPECT_EQ(out.Joined(), "ab");
+}
+
+// Shapes that a per-column recursion or a rescan per line would not
+// survive: they must finish, and come out right.
+TEST(ColumnAlignerTest, HandlesAMillionColumnsAndAMillionLines) {
+  constexpr std::size_t kMillion = 1'000'000;
+  std::string expected;
+  for (std::size_t i = 0; i < kMillion; ++i) expected += i ? "|   " : "   ";
+  expected += "|\n";
+  EXPECT_EQ(Align(std::string(kMillion, '\t') + "\n"), expected);
+
+  EXPECT_EQ(Align("a\tb\n" + std::string(kMillion, '\n')),
+            "a   |b\n" + std::string(kMillion, '\n'));
+
+  std::string tall;
+  for (std::size_t i = 0; i < kMillion; ++i) tall += i == 7 ? "wide\t\n" : "\t\n";
+  const std::string aligned = Align(tall);
+  EXPECT_EQ(aligned.size(), kMillion * 9);
+  EXPECT_EQ(aligned.substr(0, 9), "       |\n");
+}
+
+}  // namespace
+}  // namespace utils::text

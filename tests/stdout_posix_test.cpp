@@ -1,0 +1,141 @@
+// How the POSIX standard output meets signals: SIGPIPE and SIGXFSZ must not
+// end the process, the caller's mask must survive, and interrupted or
+// partial writes must be finished.
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "tests/support/os.hpp"
+#include "utils/io/stdout.hpp"
+
+namespace utils::io {
+namespace {
+
+using logtable_test::Sink;
+using logtable_test::StdoutRedirect;
+
+sigset_t CurrentMask() {
+  sigset_t mask;
+  pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+  return mask;
+}
+
+bool Pending(int sig) {
+  sigset_t pending;
+  sigpending(&pending);
+  return sigismember(&pending, sig) == 1;
+}
+
+bool SameMask(const sigset_t& a, const sigset_t& b) {
+  for (int sig = 1; sig < NSIG; ++sig) {
+    if (sigismember(&a, sig) != sigismember(&b, sig)) return false;
+  }
+  return true;
+}
+
+// The signal's default action ends the process; reaching the expectations
+// at all shows that it did not.
+TEST(StdoutPosixTest, ReaderGoneAndSizeLimitAreErrorsNotSignals) {
+  for (auto [sink, sig] : {std::pair{Sink::kNoReader, SIGPIPE},
+                           std::pair{Sink::kSizeLimit, SIGXFSZ}}) {
+    SCOPED_TRACE(logtable_test::NameOf(sink));
+    struct sigaction dfl = {}, old = {};
+    dfl.sa_handler = SIG_DFL;
+    sigaction(sig, &dfl, &old);
+    const sigset_t before = CurrentMask();
+
+    StdoutRedirect redirect(sink);
+    const WriteResult r = StdoutWriter().Write(std::string(64, 'x'));
+    redirect.Finish();
+
+    EXPECT_EQ(r.error, logtable_test::ErrorOf(sink));
+    EXPECT_TRUE(SameMask(CurrentMask(), before));
+    EXPECT_FALSE(Pending(sig));
+    sigaction(sig, &old, nullptr);
+  }
+}
+
+// A caller that blocks SIGPIPE gets it pending, as after any write(2), and
+// keeps its mask.
+TEST(StdoutPosixTest, CallerThatBlocksSigpipeKeepsItsChoice) {
+  sigset_t pipe_only;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  sigset_t old;
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+  const sigset_t before = CurrentMask();
+
+  StdoutRedirect redirect(Sink::kNoReader);
+  const WriteResult r = StdoutWriter().Write("x");
+  redirect.Finish();
+
+  EXPECT_EQ(r.error, std::make_error_code(std::errc::broken_pipe));
+  EXPECT_TRUE(SameMask(CurrentMask(), before));
+  EXPECT_TRUE(Pending(SIGPIPE));
+  const timespec zero{};
+  sigtimedwait(&pipe_only, nullptr, &zero);
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+void OnAlarm(int) {}
+
+// A slow reader and a timer signal without SA_RESTART make write(2) return
+// early, with part of the bytes or with EINTR; all bytes must still arrive,
+// in order, as one successful Write().
+TEST(StdoutPosixTest, FinishesInterruptedAndPartialWrites) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  std::string bytes(8 << 20, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<char>(i % 251);
+  }
+
+  std::string got;
+  std::thread reader([&] {
+    sigset_t alarm_only;
+    sigemptyset(&alarm_only);
+    sigaddset(&alarm_only, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm_only, nullptr);
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(p[0], buf, sizeof buf)) > 0) {
+      got.append(buf, static_cast<std::size_t>(n));
+      if (got.size() % (64 << 10) == 0) usleep(200);
+    }
+  });
+
+  struct sigaction on_alarm = {}, old_action = {};
+  on_alarm.sa_handler = OnAlarm;  // no SA_RESTART
+  sigaction(SIGALRM, &on_alarm, &old_action);
+  const itimerval every_ms{{0, 1000}, {0, 1000}};
+  itimerval old_timer;
+  setitimer(ITIMER_REAL, &every_ms, &old_timer);
+
+  WriteResult r;
+  {
+    StdoutRedirect redirect(Sink::kClosed);
+    dup2(p[1], STDOUT_FILENO);
+    r = StdoutWriter().Write(bytes);
+    close(STDOUT_FILENO);
+  }
+  setitimer(ITIMER_REAL, &old_timer, nullptr);
+  sigaction(SIGALRM, &old_action, nullptr);
+  close(p[1]);
+  reader.join();
+  close(p[0]);
+
+  EXPECT_FALSE(r.error) << r.error.message();
+  EXPECT_EQ(r.written, bytes.size());
+  EXPECT_TRUE(got == bytes) << "received " << got.size() << " of "
+                            << bytes.size() << " bytes, or out of order";
+}
+
+}  // namespace
+}  // namespace utils::io

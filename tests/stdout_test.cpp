@@ -1,0 +1,69 @@
+#include "utils/io/stdout.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/support/os.hpp"
+
+namespace utils::io {
+namespace {
+
+using logtable_test::ErrorOf;
+using logtable_test::kSizeLimitBytes;
+using logtable_test::Sink;
+using logtable_test::StdoutRedirect;
+using namespace std::literals;
+
+class StdoutSinkTest : public testing::TestWithParam<Sink> {};
+
+// Every sink either takes the bytes as they are or returns the operating
+// system's error for it.
+TEST_P(StdoutSinkTest, WritesOrReportsTheError) {
+  const std::string bytes = "Log Type   |Message\n";
+  StdoutRedirect redirect(GetParam());
+  const WriteResult r = StdoutWriter().Write(bytes);
+  const std::string out = redirect.Finish();
+
+  EXPECT_EQ(r.error, ErrorOf(GetParam())) << r.error.message();
+  if (GetParam() == Sink::kSizeLimit) {
+    EXPECT_EQ(r.written, kSizeLimitBytes);
+    EXPECT_EQ(out, bytes.substr(0, kSizeLimitBytes));
+  } else if (r.error) {
+    EXPECT_EQ(r.written, 0u);
+    EXPECT_EQ(out, "");
+  } else {
+    EXPECT_EQ(r.written, bytes.size());
+    EXPECT_EQ(out, bytes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sinks, StdoutSinkTest,
+    testing::Values(Sink::kPipe, Sink::kFile, Sink::kClosed, Sink::kFull,
+                    Sink::kNoReader, Sink::kReadOnly, Sink::kSizeLimit),
+    [](const testing::TestParamInfo<Sink>& info) {
+      return logtable_test::NameOf(info.param);
+    });
+
+TEST(StdoutWriterTest, BytesGoOutExactly) {
+  std::string bytes;
+  for (int i = 0; i < 1 << 20; ++i) bytes += static_cast<char>(i * 7);
+  bytes += "\n\r\n\0\x1A"s;
+  StdoutRedirect redirect(Sink::kFile);
+  const WriteResult r = StdoutWriter().Write(bytes);
+  EXPECT_EQ(redirect.Finish(), bytes);
+  EXPECT_FALSE(r.error);
+  EXPECT_EQ(r.written, bytes.size());
+}
+
+TEST(StdoutWriterTest, EmptyWriteSucceedsEvenWhenClosed) {
+  StdoutRedirect redirect(Sink::kClosed);
+  const WriteResult r = StdoutWriter().Write("");
+  redirect.Finish();
+  EXPECT_FALSE(r.error);
+  EXPECT_EQ(r.written, 0u);
+}
+
+}  // namespace
+}  // namespace utils::io

@@ -1,0 +1,68 @@
+// The operating-system side of the tests: pointing standard output at sinks
+// that work or fail, in this process or in a child process that runs a
+// program. One implementation per platform (os_posix.cpp, os_windows.cpp).
+
+#ifndef LOGTABLE_TESTS_SUPPORT_OS_HPP_
+#define LOGTABLE_TESTS_SUPPORT_OS_HPP_
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace logtable_test {
+
+enum class Sink {
+  kPipe,       // a pipe that is read
+  kFile,       // a regular file
+  kClosed,     // no standard output at all
+  kFull,       // a device that is always full
+  kNoReader,   // a pipe whose read end is closed
+  kReadOnly,   // a file opened for reading only
+  kSizeLimit,  // a file, with the file-size limit at kSizeLimitBytes
+};
+
+inline constexpr std::size_t kSizeLimitBytes = 10;
+
+std::string NameOf(Sink sink);
+inline void PrintTo(Sink sink, std::ostream* os) { *os << NameOf(sink); }
+
+// What a write to sink fails with; success for the sinks that take writes.
+std::error_code ErrorOf(Sink sink);
+
+// Points this process's standard output at a sink until destroyed.
+class StdoutRedirect {
+ public:
+  explicit StdoutRedirect(Sink sink);
+  StdoutRedirect(const StdoutRedirect&) = delete;
+  StdoutRedirect& operator=(const StdoutRedirect&) = delete;
+  ~StdoutRedirect();
+
+  // Puts standard output back and returns what reached a pipe or file sink.
+  std::string Finish();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+struct RunResult {
+  bool exited = false;  // ended by itself, not by a signal or a time-out
+  int exit_code = -1;
+  std::string out;             // what reached a pipe or file sink
+  std::string err;             // what reached standard error
+  bool left_files = false;     // its working directory is no longer empty
+  std::string failure;         // why the run could not be made, if it wasn't
+};
+
+// Runs program with args and standard output at sink, in an empty working
+// directory, with standard error a pipe and standard input a pipe that stays
+// open and never delivers. SIGPIPE has its default action and is unblocked.
+RunResult RunProgram(const std::string& program,
+                     const std::vector<std::string>& args, Sink sink);
+
+}  // namespace logtable_test
+
+#endif  // LOGTABLE_TESTS_SUPPORT_OS_HPP_

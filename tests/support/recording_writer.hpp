@@ -1,0 +1,57 @@
+// RecordingWriter keeps every write apart, and can fail or fall short at a
+// chosen write, so tests can see exactly how output was cut into writes and
+// what happens when one of them goes wrong.
+
+#ifndef LOGTABLE_TESTS_SUPPORT_RECORDING_WRITER_HPP_
+#define LOGTABLE_TESTS_SUPPORT_RECORDING_WRITER_HPP_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "utils/io/writer.hpp"
+
+namespace logtable_test {
+
+enum class Fault {
+  kNone,
+  kFail,   // the write takes nothing and returns kFaultError
+  kShort,  // the write takes half of what it is given, and says nothing
+};
+
+inline const std::error_code kFaultError =
+    std::make_error_code(std::errc::io_error);
+
+class RecordingWriter final : public utils::io::Writer {
+ public:
+  RecordingWriter() = default;
+  // The write numbered at (from 0) meets fault; all others succeed.
+  RecordingWriter(Fault fault, std::size_t at) : fault_(fault), at_(at) {}
+
+  utils::io::WriteResult Write(std::string_view bytes) override {
+    const bool faulty = fault_ != Fault::kNone && calls_++ == at_;
+    if (faulty && fault_ == Fault::kFail) return {0, kFaultError};
+    if (faulty) bytes = bytes.substr(0, bytes.size() / 2);
+    writes.emplace_back(bytes);
+    return {bytes.size(), {}};
+  }
+
+  std::string Joined() const {
+    std::string all;
+    for (const std::string& w : writes) all += w;
+    return all;
+  }
+
+  std::vector<std::string> writes;  // what each write took
+
+ private:
+  Fault fault_ = Fault::kNone;
+  std::size_t at_ = 0;
+  std::size_t calls_ = 0;
+};
+
+}  // namespace logtable_test
+
+#endif  // LOGTABLE_TESTS_SUPPORT_RECORDING_WRITER_HPP_
