@@ -19,7 +19,7 @@ constexpr AlignerSettings kTable{
     .min_width = 0, .padding = 3, .pad_char = ' ', .bars = true};
 
 const std::vector<std::string> kStandardWrites = {
-    "Log Type", "   ", "|", "Message",     "\n",
+    "Log Type", "   ",     "|", "Message",     "\n",
     "INFO",     "       ", "|", "Hello World", "\n"};
 
 std::string Align(std::string_view text, AlignerSettings settings = kTable) {
@@ -58,8 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "aaaa   |x\nb      |y   |z\nc\n\nd   |w\n"},
         RuleCase{"EmptyLineEndsEveryBlock", "aaaa\tb\n\nc\td\n",
                  "aaaa   |b\n\nc   |d\n"},
-        RuleCase{"LineWithoutColumnEndsItsBlock",
-                 "a\tbbbb\tc\nd\te\nf\tg\th\n",
+        RuleCase{"LineWithoutColumnEndsItsBlock", "a\tbbbb\tc\nd\te\nf\tg\th\n",
                  "a   |bbbb   |c\nd   |e\nf   |g   |h\n"},
         RuleCase{"WiderColumnLater", "a\tb\tc\nd\teeeeee\tf\n",
                  "a   |b        |c\nd   |eeeeee   |f\n"},
@@ -129,8 +128,8 @@ TEST(ColumnAlignerTest, FlushEmptiesTheAligner) {
 TEST(ColumnAlignerTest, FirstFailingWriteEndsTheFlush) {
   for (Fault fault : {Fault::kFail, Fault::kShort}) {
     for (std::size_t k = 0; k < kStandardWrites.size(); ++k) {
-      SCOPED_TRACE(testing::Message() << "fault " << static_cast<int>(fault)
-                                      << " at write " << k);
+      SCOPED_TRACE(testing::Message()
+                   << "fault " << static_cast<int>(fault) << " at write " << k);
       RecordingWriter out(fault, k);
       ColumnAligner aligner(out, kTable);
       aligner.Write("Log Type\tMessage\nINFO\tHello World\n");
@@ -182,7 +181,8 @@ TEST(ColumnAlignerTest, HandlesAMillionColumnsAndAMillionLines) {
             "a   |b\n" + std::string(kMillion, '\n'));
 
   std::string tall;
-  for (std::size_t i = 0; i < kMillion; ++i) tall += i == 7 ? "wide\t\n" : "\t\n";
+  for (std::size_t i = 0; i < kMillion; ++i)
+    tall += i == 7 ? "wide\t\n" : "\t\n";
   const std::string aligned = Align(tall);
   EXPECT_EQ(aligned.size(), kMillion * 9);
   EXPECT_EQ(aligned.substr(0, 9), "       |\n");

@@ -83,13 +83,14 @@ TEST_P(PrintToStdoutTest, WritesTheTableOrReturnsTheError) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sinks, PrintToStdoutTest,
-    testing::Values(Sink::kPipe, Sink::kFile, Sink::kClosed, Sink::kFull,
-                    Sink::kNoReader, Sink::kReadOnly, Sink::kSizeLimit),
-    [](const testing::TestParamInfo<Sink>& info) {
-      return logtable_test::NameOf(info.param);
-    });
+INSTANTIATE_TEST_SUITE_P(Sinks, PrintToStdoutTest,
+                         testing::Values(Sink::kPipe, Sink::kFile,
+                                         Sink::kClosed, Sink::kFull,
+                                         Sink::kNoReader, Sink::kReadOnly,
+                                         Sink::kSizeLimit),
+                         [](const testing::TestParamInfo<Sink>& info) {
+                           return logtable_test::NameOf(info.param);
+                         });
 
 }  // namespace
 }  // namespace utils::system

@@ -39,13 +39,14 @@ TEST_P(LogtableSinkTest, PrintsTheTableOrNothingAndExitsZero) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sinks, LogtableSinkTest,
-    testing::Values(Sink::kPipe, Sink::kFile, Sink::kClosed, Sink::kFull,
-                    Sink::kNoReader, Sink::kReadOnly, Sink::kSizeLimit),
-    [](const testing::TestParamInfo<Sink>& info) {
-      return logtable_test::NameOf(info.param);
-    });
+INSTANTIATE_TEST_SUITE_P(Sinks, LogtableSinkTest,
+                         testing::Values(Sink::kPipe, Sink::kFile,
+                                         Sink::kClosed, Sink::kFull,
+                                         Sink::kNoReader, Sink::kReadOnly,
+                                         Sink::kSizeLimit),
+                         [](const testing::TestParamInfo<Sink>& info) {
+                           return logtable_test::NameOf(info.param);
+                         });
 
 TEST(LogtableTest, IgnoresItsArguments) {
   std::vector<std::string> thousands;

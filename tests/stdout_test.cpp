@@ -38,13 +38,14 @@ TEST_P(StdoutSinkTest, WritesOrReportsTheError) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sinks, StdoutSinkTest,
-    testing::Values(Sink::kPipe, Sink::kFile, Sink::kClosed, Sink::kFull,
-                    Sink::kNoReader, Sink::kReadOnly, Sink::kSizeLimit),
-    [](const testing::TestParamInfo<Sink>& info) {
-      return logtable_test::NameOf(info.param);
-    });
+INSTANTIATE_TEST_SUITE_P(Sinks, StdoutSinkTest,
+                         testing::Values(Sink::kPipe, Sink::kFile,
+                                         Sink::kClosed, Sink::kFull,
+                                         Sink::kNoReader, Sink::kReadOnly,
+                                         Sink::kSizeLimit),
+                         [](const testing::TestParamInfo<Sink>& info) {
+                           return logtable_test::NameOf(info.param);
+                         });
 
 TEST(StdoutWriterTest, BytesGoOutExactly) {
   std::string bytes;

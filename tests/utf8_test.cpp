@@ -42,7 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"Surrogate", "\xED\xA0\x80", 3},
         CountCase{"AboveMax", "\xF4\x90\x80\x80", 4},
         CountCase{"CutOffAtEnd", "ab\xE2\x82", 4},
-        CountCase{"CutOffByAscii", "\xE2\x82" "A", 3},
+        CountCase{"CutOffByAscii",
+                  "\xE2\x82"
+                  "A",
+                  3},
         CountCase{"CutOffByLead", "\xE2\xC3\xA9", 2}),
     [](const testing::TestParamInfo<CountCase>& info) {
       return info.param.name;

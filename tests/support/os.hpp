@@ -51,10 +51,10 @@ class StdoutRedirect {
 struct RunResult {
   bool exited = false;  // ended by itself, not by a signal or a time-out
   int exit_code = -1;
-  std::string out;             // what reached a pipe or file sink
-  std::string err;             // what reached standard error
-  bool left_files = false;     // its working directory is no longer empty
-  std::string failure;         // why the run could not be made, if it wasn't
+  std::string out;          // what reached a pipe or file sink
+  std::string err;          // what reached standard error
+  bool left_files = false;  // its working directory is no longer empty
+  std::string failure;      // why the run could not be made, if it wasn't
 };
 
 // Runs program with args and standard output at sink, in an empty working

@@ -73,8 +73,8 @@ Opened Open(Sink sink, const fs::path& dir) {
     case Sink::kFile:
     case Sink::kSizeLimit:
       o.file = dir / "stdout";
-      o.fd = open(o.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                  0600);
+      o.fd =
+          open(o.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
       o.size_limit = sink == Sink::kSizeLimit;
       break;
     case Sink::kReadOnly:
@@ -117,13 +117,20 @@ void SetSizeLimit(rlim_t bytes) {
 
 std::string NameOf(Sink sink) {
   switch (sink) {
-    case Sink::kPipe: return "Pipe";
-    case Sink::kFile: return "File";
-    case Sink::kClosed: return "Closed";
-    case Sink::kFull: return "Full";
-    case Sink::kNoReader: return "NoReader";
-    case Sink::kReadOnly: return "ReadOnly";
-    case Sink::kSizeLimit: return "SizeLimit";
+    case Sink::kPipe:
+      return "Pipe";
+    case Sink::kFile:
+      return "File";
+    case Sink::kClosed:
+      return "Closed";
+    case Sink::kFull:
+      return "Full";
+    case Sink::kNoReader:
+      return "NoReader";
+    case Sink::kReadOnly:
+      return "ReadOnly";
+    case Sink::kSizeLimit:
+      return "SizeLimit";
   }
   return "Unknown";
 }
@@ -197,7 +204,8 @@ RunResult RunProgram(const std::string& program,
   // async-signal-safe calls.
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(program.c_str()));
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   const std::string cwd_name = cwd.string();
   sigset_t pipe_only;
@@ -234,8 +242,8 @@ RunResult RunProgram(const std::string& program,
     if (waited == 0) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
-      r.failure = "still running after " +
-                  std::to_string(kRunTimeLimit.count()) + " s";
+      r.failure =
+          "still running after " + std::to_string(kRunTimeLimit.count()) + " s";
     } else if (WIFEXITED(status)) {
       r.exited = true;
       r.exit_code = WEXITSTATUS(status);

@@ -76,8 +76,8 @@ void ColumnAligner::EndColumnCell() {
   const std::size_t tab = text_.size() - 1;
   const std::string_view cell =
       std::string_view(text_).substr(cell_start_, tab - cell_start_);
-  const std::size_t width = std::max(
-      settings_.min_width, CountCharacters(cell) + settings_.padding);
+  const std::size_t width =
+      std::max(settings_.min_width, CountCharacters(cell) + settings_.padding);
   if (column_ < open_.size()) {
     std::size_t& block = widths_[open_[column_]];
     block = std::max(block, width);

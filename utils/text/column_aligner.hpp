@@ -69,9 +69,9 @@ class ColumnAligner final : public io::Writer {
 
   io::Writer& out_;
   const AlignerSettings settings_;
-  std::string text_;               // collected, unwritten text
-  std::size_t cell_start_ = 0;     // where the current cell begins in text_
-  std::size_t column_ = 0;         // column cells so far on the current line
+  std::string text_;                 // collected, unwritten text
+  std::size_t cell_start_ = 0;       // where the current cell begins in text_
+  std::size_t column_ = 0;           // column cells so far on the current line
   std::vector<std::size_t> widths_;  // width of each column block, by opening
   std::vector<std::size_t> open_;    // block of each column still open
   std::error_code error_;            // the first failure, until Flush()
