@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Runs every test of logtable: checks formatting, then builds and tests a
-# Release build and a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer, all with warnings as errors.
+# Release build, a build with AddressSanitizer and UndefinedBehaviorSanitizer
+# and the Windows build under wine64, all with warnings as errors.
+#
+# The Windows leg needs mingw-w64 and wine64: run as root on Debian, this
+# installs them; elsewhere it skips that leg and says so, except under
+# CI=true, where a missing toolchain fails the run.
 #
 # Builds go to build-tests/ (or $LOGTABLE_TEST_DIR). Exits non-zero on the
 # first failure.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$root/scripts/packages.sh"
 out=${LOGTABLE_TEST_DIR:-$root/build-tests}
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -34,7 +39,32 @@ build_and_test() {
   ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
 }
 
+windows_packages=(g++-mingw-w64-x86-64-posix wine64)
+
+have_windows_tools() {
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
+    { command -v wine64 >/dev/null || [[ -x /usr/lib/wine/wine64 ]]; }
+}
+
+windows_leg() {
+  if ! have_windows_tools; then
+    ensure_packages "${windows_packages[@]}" || true
+  fi
+  if ! have_windows_tools; then
+    if [[ ${CI:-} == true ]]; then
+      echo "error: the Windows leg needs mingw-w64 and wine64" >&2
+      return 1
+    fi
+    step "skipping the Windows leg: mingw-w64 or wine64 is missing;" \
+      "install them with: apt-get install ${windows_packages[*]}"
+    return 0
+  fi
+  build_and_test windows -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+}
+
 check_format
 build_and_test release -DCMAKE_BUILD_TYPE=Release
 build_and_test sanitize -DCMAKE_BUILD_TYPE=Debug -DLOGTABLE_SANITIZE=ON
+windows_leg
 step "all tests passed"

@@ -40,10 +40,7 @@ TEST_P(LogtableSinkTest, PrintsTheTableOrNothingAndExitsZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sinks, LogtableSinkTest,
-                         testing::Values(Sink::kPipe, Sink::kFile,
-                                         Sink::kClosed, Sink::kFull,
-                                         Sink::kNoReader, Sink::kReadOnly,
-                                         Sink::kSizeLimit),
+                         testing::ValuesIn(logtable_test::SupportedSinks()),
                          [](const testing::TestParamInfo<Sink>& info) {
                            return logtable_test::NameOf(info.param);
                          });

@@ -25,8 +25,30 @@ enum class Sink {
 
 inline constexpr std::size_t kSizeLimitBytes = 10;
 
-std::string NameOf(Sink sink);
+inline std::string NameOf(Sink sink) {
+  switch (sink) {
+    case Sink::kPipe:
+      return "Pipe";
+    case Sink::kFile:
+      return "File";
+    case Sink::kClosed:
+      return "Closed";
+    case Sink::kFull:
+      return "Full";
+    case Sink::kNoReader:
+      return "NoReader";
+    case Sink::kReadOnly:
+      return "ReadOnly";
+    case Sink::kSizeLimit:
+      return "SizeLimit";
+  }
+  return "Unknown";
+}
+
 inline void PrintTo(Sink sink, std::ostream* os) { *os << NameOf(sink); }
+
+// The sinks this platform can make.
+std::vector<Sink> SupportedSinks();
 
 // What a write to sink fails with; success for the sinks that take writes.
 std::error_code ErrorOf(Sink sink);

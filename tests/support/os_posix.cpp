@@ -115,24 +115,9 @@ void SetSizeLimit(rlim_t bytes) {
 
 }  // namespace
 
-std::string NameOf(Sink sink) {
-  switch (sink) {
-    case Sink::kPipe:
-      return "Pipe";
-    case Sink::kFile:
-      return "File";
-    case Sink::kClosed:
-      return "Closed";
-    case Sink::kFull:
-      return "Full";
-    case Sink::kNoReader:
-      return "NoReader";
-    case Sink::kReadOnly:
-      return "ReadOnly";
-    case Sink::kSizeLimit:
-      return "SizeLimit";
-  }
-  return "Unknown";
+std::vector<Sink> SupportedSinks() {
+  return {Sink::kPipe,     Sink::kFile,     Sink::kClosed,   Sink::kFull,
+          Sink::kNoReader, Sink::kReadOnly, Sink::kSizeLimit};
 }
 
 std::error_code ErrorOf(Sink sink) {

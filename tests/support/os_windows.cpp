@@ -1,0 +1,257 @@
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "tests/support/os.hpp"
+#include "utils/text/utf8.hpp"
+
+namespace logtable_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr DWORD kRunTimeLimitMs = 60'000;
+
+// Under wine the Unix file system is drive Z:.
+const wchar_t kFullDevice[] = L"Z:\\dev\\full";
+
+std::error_code Error(DWORD code) {
+  return {static_cast<int>(code), std::system_category()};
+}
+
+std::wstring Wide(std::string_view utf8) {
+  const std::u16string units = utils::text::ToUtf16(utf8);
+  return std::wstring(units.begin(), units.end());
+}
+
+std::string ReadAll(HANDLE h) {
+  std::string all;
+  char buf[4096];
+  DWORD n;
+  while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) all.append(buf, n);
+  return all;
+}
+
+std::string ReadFileAt(const fs::path& path) {
+  const HANDLE h = CreateFileW(path.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  std::string all = ReadAll(h);
+  CloseHandle(h);
+  return all;
+}
+
+fs::path MakeTempDir() {
+  static int count = 0;
+  for (;;) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("logtable-" + std::to_string(GetCurrentProcessId()) +
+                          "-" + std::to_string(count++));
+    std::error_code e;
+    if (fs::create_directory(dir, e)) return dir;
+    if (e) return {};
+  }
+}
+
+HANDLE OpenFile(const fs::path& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                     &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// A handle set up for a sink, and what is needed to read it back. The
+// sink's handle is inheritable; the read end of a pipe is not.
+struct Opened {
+  HANDLE h = nullptr;  // what standard output becomes; nullptr: none
+  HANDLE read = nullptr;
+  fs::path file;
+};
+
+Opened Open(Sink sink, const fs::path& dir) {
+  Opened o;
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  switch (sink) {
+    case Sink::kPipe:
+    case Sink::kNoReader:
+      CreatePipe(&o.read, &o.h, &inherit, 0);
+      SetHandleInformation(o.read, HANDLE_FLAG_INHERIT, 0);
+      if (sink == Sink::kNoReader) {
+        CloseHandle(o.read);
+        o.read = nullptr;
+      }
+      break;
+    case Sink::kFile:
+      o.file = dir / "stdout";
+      o.h = OpenFile(o.file, GENERIC_WRITE, CREATE_ALWAYS);
+      break;
+    case Sink::kReadOnly:
+      CloseHandle(OpenFile(dir / "stdout", GENERIC_WRITE, CREATE_ALWAYS));
+      o.h = OpenFile(dir / "stdout", GENERIC_READ, OPEN_EXISTING);
+      break;
+    case Sink::kFull:
+      o.h = OpenFile(kFullDevice, GENERIC_WRITE, OPEN_EXISTING);
+      break;
+    case Sink::kClosed:
+    case Sink::kSizeLimit:
+      break;
+  }
+  return o;
+}
+
+std::string Drain(Opened& o) {
+  if (o.h != nullptr && o.h != INVALID_HANDLE_VALUE) CloseHandle(o.h);
+  std::string out;
+  if (o.read != nullptr) {
+    out = ReadAll(o.read);
+    CloseHandle(o.read);
+  } else if (!o.file.empty()) {
+    out = ReadFileAt(o.file);
+  }
+  o = Opened{};
+  return out;
+}
+
+// Quotes one argument so that CommandLineToArgvW and the C runtime give it
+// back unchanged.
+std::wstring Quote(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    return arg;
+  }
+  std::wstring q = L"\"";
+  std::size_t slashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++slashes;
+      continue;
+    }
+    q.append(c == L'"' ? 2 * slashes + 1 : slashes, L'\\');
+    slashes = 0;
+    q.push_back(c);
+  }
+  q.append(2 * slashes, L'\\');
+  q.push_back(L'"');
+  return q;
+}
+
+}  // namespace
+
+std::vector<Sink> SupportedSinks() {
+  std::vector<Sink> sinks = {Sink::kPipe, Sink::kFile, Sink::kClosed,
+                             Sink::kNoReader, Sink::kReadOnly};
+  const HANDLE full = OpenFile(kFullDevice, GENERIC_WRITE, OPEN_EXISTING);
+  if (full != INVALID_HANDLE_VALUE) {
+    CloseHandle(full);
+    sinks.push_back(Sink::kFull);
+  }
+  return sinks;
+}
+
+std::error_code ErrorOf(Sink sink) {
+  switch (sink) {
+    case Sink::kPipe:
+    case Sink::kFile:
+    case Sink::kSizeLimit:
+      return {};
+    case Sink::kClosed:
+      return Error(ERROR_INVALID_HANDLE);
+    case Sink::kReadOnly:
+      return Error(ERROR_ACCESS_DENIED);
+    case Sink::kFull:
+      return Error(ERROR_DISK_FULL);
+    case Sink::kNoReader:
+      return Error(ERROR_NO_DATA);
+  }
+  return {};
+}
+
+struct StdoutRedirect::State {
+  fs::path dir;
+  Opened sink;
+  HANDLE saved = nullptr;
+  bool done = false;
+};
+
+StdoutRedirect::StdoutRedirect(Sink sink) : state_(std::make_unique<State>()) {
+  std::fflush(stdout);
+  state_->dir = MakeTempDir();
+  state_->sink = Open(sink, state_->dir);
+  state_->saved = GetStdHandle(STD_OUTPUT_HANDLE);
+  SetStdHandle(STD_OUTPUT_HANDLE, state_->sink.h);
+}
+
+std::string StdoutRedirect::Finish() {
+  if (state_->done) return {};
+  state_->done = true;
+  SetStdHandle(STD_OUTPUT_HANDLE, state_->saved);
+  std::string out = Drain(state_->sink);
+  std::error_code ignored;
+  fs::remove_all(state_->dir, ignored);
+  return out;
+}
+
+StdoutRedirect::~StdoutRedirect() { Finish(); }
+
+RunResult RunProgram(const std::string& program,
+                     const std::vector<std::string>& args, Sink sink) {
+  RunResult r;
+  const fs::path dir = MakeTempDir();
+  const fs::path cwd = dir / "cwd";
+  fs::create_directory(cwd);
+  Opened o = Open(sink, dir);
+
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE in_read, in_write, err_read, err_write;
+  CreatePipe(&in_read, &in_write, &inherit, 0);
+  CreatePipe(&err_read, &err_write, &inherit, 0);
+  SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+
+  // A Unix path of the build tree, as under wine, is reached through Z:.
+  std::wstring path = Wide(program);
+  if (!path.empty() && path[0] == L'/') path = L"Z:" + path;
+  std::wstring command = Quote(path);
+  for (const std::string& a : args) command += L" " + Quote(Wide(a));
+
+  STARTUPINFOW si = {};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = in_read;
+  si.hStdOutput = o.h;
+  si.hStdError = err_write;
+  PROCESS_INFORMATION pi = {};
+  if (!CreateProcessW(path.c_str(), command.data(), nullptr, nullptr, TRUE,
+                      CREATE_NO_WINDOW, nullptr, cwd.c_str(), &si, &pi)) {
+    r.failure =
+        "CreateProcessW failed: " +
+        std::system_category().message(static_cast<int>(GetLastError()));
+  } else {
+    CloseHandle(pi.hThread);
+    if (WaitForSingleObject(pi.hProcess, kRunTimeLimitMs) != WAIT_OBJECT_0) {
+      TerminateProcess(pi.hProcess, 1);
+      WaitForSingleObject(pi.hProcess, INFINITE);
+      r.failure = "still running after " +
+                  std::to_string(kRunTimeLimitMs / 1000) + " s";
+    } else {
+      DWORD code = 0;
+      GetExitCodeProcess(pi.hProcess, &code);
+      r.exited = true;
+      r.exit_code = static_cast<int>(code);
+    }
+    CloseHandle(pi.hProcess);
+  }
+  CloseHandle(in_read);
+  CloseHandle(in_write);
+  CloseHandle(err_write);
+  r.err = ReadAll(err_read);
+  CloseHandle(err_read);
+  r.out = Drain(o);
+  r.left_files = !fs::is_empty(cwd);
+  std::error_code ignored;
+  fs::remove_all(dir, ignored);
+  return r;
+}
+
+}  // namespace logtable_test
