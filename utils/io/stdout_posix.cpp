@@ -16,53 +16,45 @@ constexpr std::size_t kMaxChunk = 0x40000000;
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
-// Keeps SIGPIPE and SIGXFSZ from ending the process while a write runs, so
-// that a reader that has gone (EPIPE) or a file-size limit (EFBIG) comes back
-// as an error: blocks both on this thread and, when the write raised one,
-// takes it back before the caller's mask is restored. A signal the caller
-// already blocks is left alone: the caller has chosen what a pending one
-// means.
-class SignalGuard {
- public:
-  SignalGuard() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGPIPE);
-    sigaddset(&set, SIGXFSZ);
-    blocked_ = pthread_sigmask(SIG_BLOCK, &set, &old_) == 0;
-  }
+constexpr int kGuarded[] = {SIGPIPE, SIGXFSZ};
 
-  SignalGuard(const SignalGuard&) = delete;
-  SignalGuard& operator=(const SignalGuard&) = delete;
+constexpr unsigned long Bit(int sig) { return 1UL << sig; }
 
-  ~SignalGuard() {
-    if (blocked_) pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-
-  // Call after a write failed with error, an errno value.
-  void DiscardRaised(int error) {
-    const int sig = error == EPIPE ? SIGPIPE : error == EFBIG ? SIGXFSZ : 0;
-    if (!blocked_ || sig == 0 || sigismember(&old_, sig) == 1) return;
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    const timespec zero{};
-    // The signal was unblocked until now, so a pending one is the write's.
-    while (sigtimedwait(&set, nullptr, &zero) == -1 && errno == EINTR) {
-    }
-  }
-
- private:
-  sigset_t old_;
-  bool blocked_ = false;
-};
+// The signal a write raises along with error, an errno value, or 0.
+int SignalOf(int error) {
+  return error == EPIPE ? SIGPIPE : error == EFBIG ? SIGXFSZ : 0;
+}
 
 }  // namespace
+
+// SIGPIPE and SIGXFSZ would end the process when a reader has gone (EPIPE)
+// or a file-size limit is reached (EFBIG); blocked, they leave the error to
+// be returned. A signal the caller already blocks is left alone: the caller
+// has chosen what a pending one means.
+StdoutWriter::StdoutWriter() {
+  sigset_t set;
+  sigset_t old;
+  sigemptyset(&set);
+  for (int sig : kGuarded) sigaddset(&set, sig);
+  if (pthread_sigmask(SIG_BLOCK, &set, &old) != 0) return;
+  for (int sig : kGuarded) {
+    if (sigismember(&old, sig) == 0) blocked_ |= Bit(sig);
+  }
+}
+
+StdoutWriter::~StdoutWriter() {
+  if (blocked_ == 0) return;
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kGuarded) {
+    if (blocked_ & Bit(sig)) sigaddset(&set, sig);
+  }
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
 
 WriteResult StdoutWriter::Write(std::string_view bytes) {
   WriteResult r;
   if (bytes.empty()) return r;
-  SignalGuard guard;
   while (r.written < bytes.size()) {
     const std::size_t left = std::min(bytes.size() - r.written, kMaxChunk);
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + r.written, left);
@@ -72,7 +64,16 @@ WriteResult StdoutWriter::Write(std::string_view bytes) {
       break;  // took nothing and said nothing: a short write
     } else if (errno != EINTR) {
       r.error = LastError();
-      guard.DiscardRaised(errno);
+      const int sig = SignalOf(errno);
+      if (sig != 0 && (blocked_ & Bit(sig))) {
+        // Blocked by this writer, so a pending one is this write's.
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, sig);
+        const timespec zero{};
+        while (sigtimedwait(&set, nullptr, &zero) == -1 && errno == EINTR) {
+        }
+      }
       break;
     }
   }

@@ -71,6 +71,10 @@ WriteResult WriteToConsole(HANDLE h, std::string_view bytes) {
 
 }  // namespace
 
+// Windows has no signals for a failed write.
+StdoutWriter::StdoutWriter() = default;
+StdoutWriter::~StdoutWriter() = default;
+
 WriteResult StdoutWriter::Write(std::string_view bytes) {
   if (bytes.empty()) return {};
   const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);

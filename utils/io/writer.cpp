@@ -11,12 +11,13 @@ class IoCategory final : public std::error_category {
   std::string message(int) const override { return "short write"; }
 };
 
-// Constant-initialized, so no static constructor runs at start-up.
-constinit const IoCategory kIoCategory;
-
 }  // namespace
 
-std::error_code ShortWrite() { return {1, kIoCategory}; }
+std::error_code ShortWrite() {
+  // Made on first use, so a run without a short write pays nothing for it.
+  static const IoCategory category;
+  return {1, category};
+}
 
 std::error_code WriteExactly(Writer& w, std::string_view bytes) {
   const WriteResult r = w.Write(bytes);

@@ -34,6 +34,9 @@ ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings)
 
 io::WriteResult ColumnAligner::Write(std::string_view bytes) {
   if (error_) return {0, error_};
+  // One exact allocation for all of bytes, where appending piece by piece
+  // would grow the buffer to twice its need.
+  text_.reserve(text_.size() + bytes.size());
   Finder tabs(bytes, '\t');
   Finder lines(bytes, '\n');
   std::size_t done = 0;

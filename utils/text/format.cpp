@@ -33,6 +33,10 @@ std::string Sprintf(std::string_view format,
 
 std::error_code Fprintf(io::Writer& w, std::string_view format,
                         std::span<const std::string_view> args) {
+  // With no "%" the text is the format itself.
+  if (format.find('%') == std::string_view::npos) {
+    return io::WriteExactly(w, format);
+  }
   return io::WriteExactly(w, Sprintf(format, args));
 }
 

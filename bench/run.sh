@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# run.sh: builds the benchmarks (Release) and runs them all: start-up
+# instructions against the C reference, throughput of every message shape at
+# 1 MiB and 64 MiB against memcpy, and peak memory for 64 MiB messages.
+# Needs valgrind, GNU time and Google Benchmark (libbenchmark-dev).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build-bench/bench
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+  -DLOGTABLE_BUILD_BENCH=ON -DLOGTABLE_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --parallel >/dev/null
+
+echo "== start-up"
+"$root/bench/startup.sh" "$build/logtable"
+
+echo
+echo "== throughput (bytes of message per second)"
+"$build/bench/bench_throughput" --benchmark_format=csv 2>/dev/null |
+  awk -F, '
+    NR > 1 {
+      gsub(/"/, "", $1)
+      split($1, p, "/")
+      bps[p[1], p[2]] = $6
+      if (!(p[1] in seen)) { seen[p[1]] = 1; order[++n] = p[1] }
+    }
+    END {
+      printf "  %-10s %12s %12s %9s %9s %9s\n", "shape", "1 MiB", "64 MiB",
+             "cost x", "/memcpy1", "/memcpy64"
+      for (i = 1; i <= n; i++) {
+        s = order[i]
+        a = bps[s, "1MiB"]; b = bps[s, "64MiB"]
+        printf "  %-10s %10.1fMB %10.1fMB %9.2f %9.3f %9.3f\n", s, a / 1e6,
+               b / 1e6, a / b, a / bps["memcpy", "1MiB"],
+               b / bps["memcpy", "64MiB"]
+      }
+      print "  cost x: cost per byte at 64 MiB over that at 1 MiB (goal: at most 1.3)"
+      print "  /memcpy: share of memcpy speed at that size (goal for plain: 0.25)"
+    }'
+
+echo
+echo "== memory"
+"$build/bench/bench_memory"

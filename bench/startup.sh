@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# startup.sh [LOGTABLE]: counts the whole-process instructions of the release
+# logtable and of bench/reference.c (one write(2) of the same 44 bytes) with
+# callgrind, and prints both, their ratio and each one's peak resident
+# memory. Instruction counts repeat exactly for the same binary and
+# environment, however busy the machine is; glibc's start-up reads the
+# environment, so both run with the same one: the caller's, and empty.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$root/build-bench
+program=${1:-}
+if [[ -z $program ]]; then
+  cmake -S "$root" -B "$build/release" -DCMAKE_BUILD_TYPE=Release \
+    -DLOGTABLE_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build/release" --target logtable >/dev/null
+  program=$build/release/logtable
+fi
+reference=$build/reference
+cc -O2 -static -o "$reference" "$root/bench/reference.c"
+
+instructions() {
+  "$@" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
+    "$target" 2>&1 >/dev/null | sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
+}
+
+peak_kib() {
+  /usr/bin/time -v "$target" 2>&1 >/dev/null |
+    sed -n 's/.*Maximum resident set size (kbytes): //p'
+}
+
+for env_kind in caller empty; do
+  if [[ $env_kind == caller ]]; then
+    run=(env)
+    label="caller's environment ($(env | wc -l) variables)"
+  else
+    run=(env -i)
+    label="empty environment"
+  fi
+  target=$program
+  lt=$(instructions "${run[@]}")
+  lt_kib=$(peak_kib)
+  target=$reference
+  ref=$(instructions "${run[@]}")
+  ref_kib=$(peak_kib)
+  echo "$label:"
+  printf '  %-10s %8d instructions  %6d KiB peak resident\n' \
+    logtable "$lt" "$lt_kib" reference "$ref" "$ref_kib"
+  awk -v a="$lt" -v b="$ref" \
+    'BEGIN { printf "  ratio      %8.3f (goal: at most 1.10)\n", a / b }'
+done
