@@ -15,26 +15,32 @@ echo "== start-up"
 "$root/bench/startup.sh" "$build/logtable"
 
 echo
-echo "== throughput (bytes of message per second)"
-"$build/bench/bench_throughput" --benchmark_format=csv 2>/dev/null |
+echo "== throughput (bytes of message per second, median of 5)"
+# The median of five runs of each: this machine's timings are noisy.
+"$build/bench/bench_throughput" --benchmark_format=csv \
+  --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  2>/dev/null |
   awk -F, '
-    NR > 1 {
+    NR > 1 && $1 ~ /_median"$/ {
       gsub(/"/, "", $1)
+      sub(/_median$/, "", $1)
       split($1, p, "/")
       bps[p[1], p[2]] = $6
       if (!(p[1] in seen)) { seen[p[1]] = 1; order[++n] = p[1] }
     }
     END {
-      printf "  %-10s %12s %12s %9s %9s %9s\n", "shape", "1 MiB", "64 MiB",
-             "cost x", "/memcpy1", "/memcpy64"
+      printf "  %-10s %12s %12s %8s %8s %9s %9s\n", "shape", "1 MiB",
+             "64 MiB", "cost x", "vs copy", "/memcpy1", "/memcpy64"
+      copy = bps["memcpy", "1MiB"] / bps["memcpy", "64MiB"]
       for (i = 1; i <= n; i++) {
         s = order[i]
         a = bps[s, "1MiB"]; b = bps[s, "64MiB"]
-        printf "  %-10s %10.1fMB %10.1fMB %9.2f %9.3f %9.3f\n", s, a / 1e6,
-               b / 1e6, a / b, a / bps["memcpy", "1MiB"],
-               b / bps["memcpy", "64MiB"]
+        printf "  %-10s %10.1fMB %10.1fMB %8.2f %8.2f %9.3f %9.3f\n", s,
+               a / 1e6, b / 1e6, a / b, a / b / copy,
+               a / bps["memcpy", "1MiB"], b / bps["memcpy", "64MiB"]
       }
       print "  cost x: cost per byte at 64 MiB over that at 1 MiB (goal: at most 1.3)"
+      print "  vs copy: cost x over memcpy'"'"'s own, which leaves out the caches"
       print "  /memcpy: share of memcpy speed at that size (goal for plain: 0.25)"
     }'
 

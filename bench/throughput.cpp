@@ -1,8 +1,14 @@
 // Bytes per second of the table printer (formatted write, aligner and flush)
 // into an in-memory Writer, for each message shape at 1 MiB and 64 MiB, with
 // memcpy of the same bytes as the ceiling.
+//
+// malloc is told to keep freed memory: otherwise it hands blocks of 32 MiB
+// and more back to the kernel on every free, and each 64 MiB run would time
+// the kernel's page faults for fresh memory where each 1 MiB run reuses
+// its heap, which says nothing about how the printer's work grows.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstring>
 #include <string>
@@ -63,6 +69,8 @@ void RegisterAll() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   RegisterAll();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -168,6 +168,33 @@ TEST(ColumnAlignerTest, FailureBeforeFlushIsKept) {
   EXPECT_EQ(out.Joined(), "ab");
 }
 
+// Cells, padding and lines of every length around the sizes in which the
+// aligner searches and copies text, written at once and in odd pieces.
+TEST(ColumnAlignerTest, LongCellsComeOutWhole) {
+  std::string in;
+  std::string out;
+  const std::size_t widest = 32770;
+  for (std::size_t n : {std::size_t{1}, std::size_t{16383}, std::size_t{16384},
+                        std::size_t{16385}, widest}) {
+    in += std::string(n, 'a') + "\t" + std::string(n, 'b') + "\n";
+    out += std::string(n, 'a') + std::string(widest + 3 - n, ' ') + "|" +
+           std::string(n, 'b') + "\n";
+  }
+  in += std::string(40000, 'c') + "\n";
+  out += std::string(40000, 'c') + "\n";
+  EXPECT_TRUE(Align(in) == out);
+
+  for (std::size_t piece : {std::size_t{7}, std::size_t{7001}}) {
+    RecordingWriter w;
+    ColumnAligner aligner(w, kTable);
+    for (std::size_t i = 0; i < in.size(); i += piece) {
+      aligner.Write(std::string_view(in).substr(i, piece));
+    }
+    EXPECT_FALSE(aligner.Flush());
+    EXPECT_TRUE(w.Joined() == out) << "in pieces of " << piece;
+  }
+}
+
 // Shapes that a per-column recursion or a rescan per line would not
 // survive: they must finish, and come out right.
 TEST(ColumnAlignerTest, HandlesAMillionColumnsAndAMillionLines) {

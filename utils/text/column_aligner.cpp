@@ -1,30 +1,53 @@
 #include "utils/text/column_aligner.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "utils/text/utf8.hpp"
 
 namespace utils::text {
 namespace {
 
-constexpr std::size_t kNone = std::string_view::npos;
+// Text is searched and copied a window at a time, so that each pass over a
+// window finds it in cache.
+constexpr std::size_t kWindow = 16 << 10;
 
-// Finds the next c in s at or after a position that only moves forward. An
-// answer is reused while it lies ahead, so each byte of s is searched once
-// however short the steps are.
-class Finder {
+constexpr std::size_t kFirstCapacity = 256;
+
+// Finds the tabs and line feeds of a text in order. Both kinds are searched
+// for with memchr one window at a time, so the second search reads what the
+// first has just brought into cache. An answer is reused while it lies
+// ahead, so each byte is searched once for each kind however short the steps
+// between separators are.
+class SeparatorFinder {
  public:
-  Finder(std::string_view s, char c) : s_(s), c_(c), at_(s.find(c)) {}
+  explicit SeparatorFinder(std::string_view s) : s_(s) {}
 
-  std::size_t From(std::size_t pos) {
-    if (at_ < pos) at_ = s_.find(c_, pos);
-    return at_;
+  // The first tab or line feed at or after pos, or s.size() if there is
+  // none. pos never moves back from one call to the next.
+  std::size_t Next(std::size_t pos) {
+    if (tab_ < pos) tab_ = Find('\t', pos);
+    if (lf_ < pos) lf_ = Find('\n', pos);
+    while (tab_ == end_ && lf_ == end_ && end_ < s_.size()) {
+      const std::size_t from = end_;
+      end_ = std::min(s_.size(), end_ + kWindow);
+      tab_ = Find('\t', from);
+      lf_ = Find('\n', from);
+    }
+    return std::min(tab_, lf_);
   }
 
  private:
+  // The first c in [from, end_), or end_.
+  std::size_t Find(char c, std::size_t from) const {
+    const void* at = std::memchr(s_.data() + from, c, end_ - from);
+    return at == nullptr ? end_ : static_cast<const char*>(at) - s_.data();
+  }
+
   std::string_view s_;
-  char c_;
-  std::size_t at_;
+  std::size_t end_ = 0;  // both kinds are searched for up to here
+  std::size_t tab_ = 0;  // the next tab, or end_ if none lies before end_
+  std::size_t lf_ = 0;   // the next line feed, likewise
 };
 
 }  // namespace
@@ -35,14 +58,22 @@ ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings)
 io::WriteResult ColumnAligner::Write(std::string_view bytes) {
   if (error_) return {0, error_};
   // One exact allocation for all of bytes, where appending piece by piece
-  // would grow the buffer to twice its need.
-  text_.reserve(text_.size() + bytes.size());
-  Finder tabs(bytes, '\t');
-  Finder lines(bytes, '\n');
+  // would grow the buffer to twice its need; the first is large enough for
+  // a short table to grow in without another.
+  text_.reserve(std::max(text_.size() + bytes.size(), kFirstCapacity));
+  for (std::size_t done = 0; done < bytes.size(); done += kWindow) {
+    const io::WriteResult r = Collect(bytes.substr(done, kWindow));
+    if (r.error) return {done + r.written, r.error};
+  }
+  return {bytes.size(), {}};
+}
+
+io::WriteResult ColumnAligner::Collect(std::string_view bytes) {
+  SeparatorFinder separators(bytes);
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const std::size_t end = std::min(tabs.From(done), lines.From(done));
-    if (end == kNone) {
+    const std::size_t end = separators.Next(done);
+    if (end == bytes.size()) {
       text_.append(bytes.substr(done));
       break;
     }
@@ -114,36 +145,34 @@ std::error_code ColumnAligner::WriteOut() {
 // free for the walk: WriteOut() clears it afterwards.
 std::error_code ColumnAligner::WriteLines() {
   const std::string_view text = text_;
-  Finder tabs(text, '\t');
-  Finder lines(text, '\n');
+  SeparatorFinder separators(text);
   open_.clear();
   std::size_t blocks = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t eol = std::min(lines.From(pos), text.size());
-    std::size_t column = 0;
-    for (std::size_t tab; (tab = tabs.From(pos)) < eol; pos = tab + 1) {
-      const std::string_view cell = text.substr(pos, tab - pos);
-      if (column > 0 && settings_.bars) {
-        if (std::error_code e = Emit("|")) return e;
-      }
-      if (std::error_code e = Emit(cell)) return e;
+  std::size_t column = 0;
+  // An unfinished last line that ends in a tab still has its trailing cell,
+  // and so its bar, to go.
+  for (std::size_t pos = 0; pos < text.size() || column > 0;) {
+    const std::size_t end = separators.Next(pos);
+    const std::string_view cell = text.substr(pos, end - pos);
+    if (column > 0 && settings_.bars) {
+      if (std::error_code e = Emit("|")) return e;
+    }
+    if (std::error_code e = Emit(cell)) return e;
+    if (end < text.size() && text[end] == '\t') {
       if (column == open_.size()) open_.push_back(blocks++);
       const std::size_t width = widths_[open_[column]];
       if (std::error_code e = EmitPadding(width - CountCharacters(cell))) {
         return e;
       }
       ++column;
+    } else {
+      open_.resize(column);
+      column = 0;
+      if (end < text.size()) {
+        if (std::error_code e = Emit("\n")) return e;
+      }
     }
-    if (column > 0 && settings_.bars) {
-      if (std::error_code e = Emit("|")) return e;
-    }
-    if (std::error_code e = Emit(text.substr(pos, eol - pos))) return e;
-    open_.resize(column);
-    if (eol < text.size()) {
-      if (std::error_code e = Emit("\n")) return e;
-    }
-    pos = eol + 1;
+    pos = end + 1;
   }
   return {};
 }

@@ -60,6 +60,7 @@ class ColumnAligner final : public io::Writer {
   std::error_code Flush();
 
  private:
+  io::WriteResult Collect(std::string_view bytes);
   void EndColumnCell();
   void EndLine();
   std::error_code WriteOut();
