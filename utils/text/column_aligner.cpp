@@ -57,10 +57,13 @@ ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings)
 
 io::WriteResult ColumnAligner::Write(std::string_view bytes) {
   if (error_) return {0, error_};
-  // One exact allocation for all of bytes, where appending piece by piece
-  // would grow the buffer to twice its need; the first is large enough for
-  // a short table to grow in without another.
-  text_.reserve(std::max(text_.size() + bytes.size(), kFirstCapacity));
+  // Room for all of bytes at once, where appending piece by piece could
+  // grow the buffer to twice its need. Growing at least twofold keeps many
+  // small writes linear, and the first buffer holds a short table.
+  if (bytes.size() > text_.capacity() - text_.size()) {
+    text_.reserve(std::max({text_.size() + bytes.size(), 2 * text_.capacity(),
+                            kFirstCapacity}));
+  }
   for (std::size_t done = 0; done < bytes.size(); done += kWindow) {
     const io::WriteResult r = Collect(bytes.substr(done, kWindow));
     if (r.error) return {done + r.written, r.error};
