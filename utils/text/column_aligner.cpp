@@ -61,8 +61,8 @@ io::WriteResult ColumnAligner::Write(std::string_view bytes) {
   // grow the buffer to twice its need. Growing at least twofold keeps many
   // small writes linear, and the first buffer holds a short table.
   if (bytes.size() > text_.capacity() - text_.size()) {
-    text_.reserve(std::max({text_.size() + bytes.size(), 2 * text_.capacity(),
-                            kFirstCapacity}));
+    text_.reserve(std::max(
+        {text_.size() + bytes.size(), 2 * text_.capacity(), kFirstCapacity}));
   }
   for (std::size_t done = 0; done < bytes.size(); done += kWindow) {
     const io::WriteResult r = Collect(bytes.substr(done, kWindow));

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "utils/io/writer.hpp"
+#include "utils/text/inline_arena.hpp"
 
 namespace utils::text {
 
@@ -68,15 +69,25 @@ class ColumnAligner final : public io::Writer {
   std::error_code Emit(std::string_view bytes);
   std::error_code EmitPadding(std::size_t n);
 
+  // The working memory's first bytes lie inside the aligner, so a short
+  // table costs no heap allocation.
+  static constexpr std::size_t kInlineBytes = 512;
+  template <typename T>
+  using Allocator = ArenaAllocator<T, kInlineBytes>;
+  using Text = std::basic_string<char, std::char_traits<char>, Allocator<char>>;
+  using Sizes = std::vector<std::size_t, Allocator<std::size_t>>;
+
   io::Writer& out_;
   const AlignerSettings settings_;
-  std::string text_;                 // collected, unwritten text
-  std::size_t cell_start_ = 0;       // where the current cell begins in text_
-  std::size_t column_ = 0;           // column cells so far on the current line
-  std::vector<std::size_t> widths_;  // width of each column block, by opening
-  std::vector<std::size_t> open_;    // block of each column still open
-  std::error_code error_;            // the first failure, until Flush()
-  std::string pad_run_;              // pad_char repeated, for padding writes
+  InlineArena<kInlineBytes> arena_;
+  Text text_{Allocator<char>(arena_)};  // collected, unwritten text
+  std::size_t cell_start_ = 0;  // where the current cell begins in text_
+  std::size_t column_ = 0;      // column cells so far on the current line
+  // The width of each column block, in the order the blocks opened.
+  Sizes widths_{Allocator<std::size_t>(arena_)};
+  Sizes open_{Allocator<std::size_t>(arena_)};  // block of each open column
+  std::error_code error_;                  // the first failure, until Flush()
+  Text pad_run_{Allocator<char>(arena_)};  // pad_char repeated, for padding
 };
 
 }  // namespace utils::text
