@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/recording_writer.hpp"
 #include "utils/io/writer.hpp"
 #include "utils/system/log_model.hpp"
 #include "utils/text/column_aligner.hpp"
@@ -108,29 +109,8 @@ std::string ModelTable(const std::string& message) {
 
 // ---- The printer's own steps, into a Writer that can fail at write k.
 
-enum class Fault { kNone, kFail, kShort };
-
-const std::error_code kFailure = std::make_error_code(std::errc::io_error);
-
-class Recorder final : public utils::io::Writer {
- public:
-  Recorder(Fault fault, std::size_t at) : fault_(fault), at_(at) {}
-
-  utils::io::WriteResult Write(std::string_view bytes) override {
-    const bool faulty = fault_ != Fault::kNone && calls_++ == at_;
-    if (faulty && fault_ == Fault::kFail) return {0, kFailure};
-    if (faulty) bytes = bytes.substr(0, bytes.size() / 2);
-    writes.emplace_back(bytes);
-    return {bytes.size(), {}};
-  }
-
-  std::vector<std::string> writes;
-
- private:
-  Fault fault_;
-  std::size_t at_;
-  std::size_t calls_ = 0;
-};
+using logtable_test::Fault;
+using logtable_test::RecordingWriter;
 
 std::string Join(const std::vector<std::string>& writes, std::size_t n) {
   std::string all;
@@ -149,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const std::string message(reinterpret_cast<const char*>(data), size);
   const auto lm = utils::system::NewLogModel(message);
 
-  Recorder full(Fault::kNone, 0);
+  RecordingWriter full;
   Check(!utils::system::WriteTable(lm, full));
   Check(Join(full.writes, full.writes.size()) == ModelTable(message));
 
@@ -161,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   // The same steps as the printer, on an aligner of our own, so a further
   // flush can be tried.
-  Recorder out(fault, k);
+  RecordingWriter out(fault, k);
   utils::text::ColumnAligner aligner(
       out, {.min_width = 0, .padding = 3, .pad_char = ' ', .bars = true});
   const std::string_view args[] = {message};
@@ -177,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       want += full.writes[k].substr(0, full.writes[k].size() / 2);
       Check(e == utils::io::ShortWrite());
     } else {
-      Check(e == kFailure);
+      Check(e == logtable_test::kFaultError);
     }
     Check(Join(out.writes, out.writes.size()) == want);
   }
