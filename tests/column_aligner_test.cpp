@@ -62,6 +62,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "a   |bbbb   |c\nd   |e\nf   |g   |h\n"},
         RuleCase{"WiderColumnLater", "a\tb\tc\nd\teeeeee\tf\n",
                  "a   |b        |c\nd   |eeeeee   |f\n"},
+        RuleCase{"BlockOpenedBelowAnotherGoesOn",
+                 "a\tb\tc\nd\teeeee\tf\ng\th\ti\n",
+                 "a   |b       |c\nd   |eeeee   |f\ng   |h       |i\n"},
+        RuleCase{"BlocksOfDifferentHeights",
+                 "a\tx\nbb\tccc\td\ty\ne\tf\tgggggg\tz\nh\ti\tw\n",
+                 "a    |x\nbb   |ccc   |d        |y\n"
+                 "e    |f     |gggggg   |z\nh    |i     |w\n"},
         RuleCase{"CarriageReturnIsText", "a\r\tb\r\nxy\tz\n",
                  "a\r   |b\r\nxy   |z\n"},
         RuleCase{"MeasuredInCharacters", "h\xC3\xA9llo\tx\nab\ty\n",

@@ -50,6 +50,48 @@ class SeparatorFinder {
   std::size_t lf_ = 0;   // the next line feed, likewise
 };
 
+// Tells, while a walk goes along one line, whether the next line has a
+// column cell in a given column. It reads the rest of the current line once
+// to find where the next one starts, and the next line only as far as the
+// questions reach.
+class NextLine {
+ public:
+  explicit NextLine(std::string_view text) : text_(text) {}
+
+  // Call when the walk moves on to another line.
+  void Reset() { located_ = false; }
+
+  // Whether the line after the one that holds pos has more than k tabs.
+  bool HasColumn(std::size_t k, std::size_t pos) {
+    if (!located_) {
+      located_ = true;
+      const std::size_t eol = std::min(text_.find('\n', pos), text_.size());
+      scan_ = std::min(eol + 1, text_.size());
+      end_ = std::min(text_.find('\n', scan_), text_.size());
+      tabs_ = 0;
+    }
+    while (tabs_ <= k && scan_ < end_) {
+      const void* tab = std::memchr(text_.data() + scan_, '\t', end_ - scan_);
+      if (tab == nullptr) {
+        scan_ = end_;
+      } else {
+        scan_ = static_cast<std::size_t>(static_cast<const char*>(tab) -
+                                         text_.data()) +
+                1;
+        ++tabs_;
+      }
+    }
+    return tabs_ > k;
+  }
+
+ private:
+  std::string_view text_;
+  bool located_ = false;
+  std::size_t scan_ = 0;  // how far the next line has been read
+  std::size_t end_ = 0;   // where the next line ends
+  std::size_t tabs_ = 0;  // tabs found in it so far
+};
+
 }  // namespace
 
 ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings)
@@ -109,18 +151,29 @@ std::error_code ColumnAligner::Flush() {
   return WriteOut();
 }
 
+// A block's width is kept only once it is known to span two lines; a block
+// of one line is as wide as its one cell, which the second walk can measure
+// again. So a single line of a million tabs keeps no widths at all.
 void ColumnAligner::EndColumnCell() {
-  const std::size_t tab = text_.size() - 1;
-  const std::string_view cell =
-      std::string_view(text_).substr(cell_start_, tab - cell_start_);
+  const std::string_view text = text_;
+  const std::size_t tab = text.size() - 1;
   const std::size_t width =
-      std::max(settings_.min_width, CountCharacters(cell) + settings_.padding);
+      CellWidth(text.substr(cell_start_, tab - cell_start_));
   if (column_ < open_.size()) {
     std::size_t& block = widths_[open_[column_]];
     block = std::max(block, width);
-  } else {
+  } else if (column_ < above_columns_) {
+    // The line above has a cell here too, so far alone in its block: the
+    // block spans two lines now. above_cell_ walks the line above to it.
+    const std::size_t above_end = text.find('\t', above_cell_);
+    const std::size_t above =
+        CellWidth(text.substr(above_cell_, above_end - above_cell_));
+    above_cell_ = above_end + 1;
     open_.push_back(widths_.size());
-    widths_.push_back(width);
+    widths_.push_back(std::max(width, above));
+  } else if (column_ == above_columns_) {
+    // The first cell of this line that no line above reaches.
+    alone_from_ = cell_start_;
   }
   ++column_;
   cell_start_ = text_.size();
@@ -128,9 +181,16 @@ void ColumnAligner::EndColumnCell() {
 
 void ColumnAligner::EndLine() {
   // Blocks of columns this line does not reach end here.
-  open_.resize(column_);
+  if (open_.size() > column_) open_.resize(column_);
+  above_columns_ = column_;
+  above_cell_ = alone_from_;
   column_ = 0;
   cell_start_ = text_.size();
+}
+
+std::size_t ColumnAligner::CellWidth(std::string_view cell) const {
+  return std::max(settings_.min_width,
+                  CountCharacters(cell) + settings_.padding);
 }
 
 std::error_code ColumnAligner::WriteOut() {
@@ -140,15 +200,19 @@ std::error_code ColumnAligner::WriteOut() {
   open_.clear();
   cell_start_ = 0;
   column_ = 0;
+  above_columns_ = 0;
   return e;
 }
 
-// Walks the collected text a second time, opening and closing column blocks
-// exactly as Write() did, so block k of this walk is widths_[k]. open_ is
-// free for the walk: WriteOut() clears it afterwards.
+// Walks the collected text a second time. A column cell's block is one
+// that came down from the line above, one that opens here and goes on into
+// the next line (numbered in the order Write() kept them, so its width is
+// widths_[that number]), or one of this cell alone. open_ is free for the
+// walk: WriteOut() clears it afterwards.
 std::error_code ColumnAligner::WriteLines() {
   const std::string_view text = text_;
   SeparatorFinder separators(text);
+  NextLine next(text);
   open_.clear();
   std::size_t blocks = 0;
   std::size_t column = 0;
@@ -162,15 +226,23 @@ std::error_code ColumnAligner::WriteLines() {
     }
     if (std::error_code e = Emit(cell)) return e;
     if (end < text.size() && text[end] == '\t') {
-      if (column == open_.size()) open_.push_back(blocks++);
-      const std::size_t width = widths_[open_[column]];
+      std::size_t width;
+      if (column < open_.size()) {
+        width = widths_[open_[column]];
+      } else if (next.HasColumn(column, end)) {
+        open_.push_back(blocks++);
+        width = widths_[open_.back()];
+      } else {
+        width = CellWidth(cell);
+      }
       if (std::error_code e = EmitPadding(width - CountCharacters(cell))) {
         return e;
       }
       ++column;
     } else {
-      open_.resize(column);
+      if (open_.size() > column) open_.resize(column);
       column = 0;
+      next.Reset();
       if (end < text.size()) {
         if (std::error_code e = Emit("\n")) return e;
       }

@@ -64,6 +64,7 @@ class ColumnAligner final : public io::Writer {
   io::WriteResult Collect(std::string_view bytes);
   void EndColumnCell();
   void EndLine();
+  std::size_t CellWidth(std::string_view cell) const;
   std::error_code WriteOut();
   std::error_code WriteLines();
   std::error_code Emit(std::string_view bytes);
@@ -83,10 +84,16 @@ class ColumnAligner final : public io::Writer {
   Text text_{Allocator<char>(arena_)};  // collected, unwritten text
   std::size_t cell_start_ = 0;  // where the current cell begins in text_
   std::size_t column_ = 0;      // column cells so far on the current line
-  // The width of each column block, in the order the blocks opened.
+  // The width of each column block that spans two lines or more, in the
+  // order their second lines came.
   Sizes widths_{Allocator<std::size_t>(arena_)};
-  Sizes open_{Allocator<std::size_t>(arena_)};  // block of each open column
-  std::error_code error_;                  // the first failure, until Flush()
+  // The blocks of the current line's first columns that come down from
+  // the line above (by column).
+  Sizes open_{Allocator<std::size_t>(arena_)};
+  std::size_t above_columns_ = 0;  // column cells of the line above
+  std::size_t above_cell_ = 0;     // in the line above, the next cell alone
+  std::size_t alone_from_ = 0;     // in this line, the first cell alone
+  std::error_code error_;          // the first failure, until Flush()
   Text pad_run_{Allocator<char>(arena_)};  // pad_char repeated, for padding
 };
 
