@@ -9,6 +9,8 @@
 namespace utils::system {
 namespace {
 
+using namespace std::literals;
+
 constexpr text::AlignerSettings kTableLayout{
     .min_width = 0, .padding = 3, .pad_char = ' ', .bars = true};
 
@@ -24,9 +26,9 @@ std::error_code LogModel::Print() const {
 std::error_code WriteTable(const LogModel& lm, io::Writer& out) {
   text::ColumnAligner aligner(out, kTableLayout);
   // A failure here is kept by the aligner and comes back from Flush().
-  (void)text::Fprintf(aligner, "Log Type\tMessage\n");
+  (void)text::Fprintf(aligner, "Log Type\tMessage\n"sv);
   const std::string_view message[] = {lm.Message};
-  (void)text::Fprintf(aligner, "INFO\t%s\n", message);
+  (void)text::Fprintf(aligner, "INFO\t%s\n"sv, message);
   return aligner.Flush();
 }
 

@@ -8,6 +8,8 @@
 namespace utils::text {
 namespace {
 
+using namespace std::literals;
+
 // Text is searched and copied a window at a time, so that each pass over a
 // window finds it in cache.
 constexpr std::size_t kWindow = 16 << 10;
@@ -26,6 +28,8 @@ class SeparatorFinder {
   // The first tab or line feed at or after pos, or s.size() if there is
   // none. pos never moves back from one call to the next.
   std::size_t Next(std::size_t pos) {
+    // A jump past what was searched starts the search afresh there.
+    if (end_ < pos) end_ = tab_ = lf_ = pos;
     if (tab_ < pos) tab_ = Find('\t', pos);
     if (lf_ < pos) lf_ = Find('\n', pos);
     while (tab_ == end_ && lf_ == end_ && end_ < s_.size()) {
@@ -51,44 +55,50 @@ class SeparatorFinder {
 };
 
 // Tells, while a walk goes along one line, whether the next line has a
-// column cell in a given column. It reads the rest of the current line once
-// to find where the next one starts, and the next line only as far as the
-// questions reach.
+// column cell in a given column. It reads the rest of the current line to
+// find where the next one starts, and the next line only as far as the
+// questions reach, so it reads each line at most once.
 class NextLine {
  public:
-  explicit NextLine(std::string_view text) : text_(text) {}
+  explicit NextLine(std::string_view text) : text_(text), ahead_(text) {}
 
   // Call when the walk moves on to another line.
   void Reset() { located_ = false; }
 
   // Whether the line after the one that holds pos has more than k tabs.
+  // pos never moves back, and lies beyond what the questions about the
+  // line before read of this one.
   bool HasColumn(std::size_t k, std::size_t pos) {
     if (!located_) {
       located_ = true;
-      const std::size_t eol = std::min(text_.find('\n', pos), text_.size());
-      scan_ = std::min(eol + 1, text_.size());
-      end_ = std::min(text_.find('\n', scan_), text_.size());
       tabs_ = 0;
+      std::size_t at = ahead_.Next(pos);
+      while (IsTab(at)) at = ahead_.Next(at + 1);
+      scan_ = at + 1;
+      done_ = at == text_.size();
     }
-    while (tabs_ <= k && scan_ < end_) {
-      const void* tab = std::memchr(text_.data() + scan_, '\t', end_ - scan_);
-      if (tab == nullptr) {
-        scan_ = end_;
-      } else {
-        scan_ = static_cast<std::size_t>(static_cast<const char*>(tab) -
-                                         text_.data()) +
-                1;
+    while (!done_ && tabs_ <= k) {
+      const std::size_t at = ahead_.Next(scan_);
+      if (IsTab(at)) {
         ++tabs_;
+        scan_ = at + 1;
+      } else {
+        done_ = true;
       }
     }
     return tabs_ > k;
   }
 
  private:
+  bool IsTab(std::size_t at) const {
+    return at < text_.size() && text_[at] == '\t';
+  }
+
   std::string_view text_;
+  SeparatorFinder ahead_;
   bool located_ = false;
+  bool done_ = false;     // the next line is read to its end
   std::size_t scan_ = 0;  // how far the next line has been read
-  std::size_t end_ = 0;   // where the next line ends
   std::size_t tabs_ = 0;  // tabs found in it so far
 };
 
@@ -157,11 +167,10 @@ std::error_code ColumnAligner::Flush() {
 void ColumnAligner::EndColumnCell() {
   const std::string_view text = text_;
   const std::size_t tab = text.size() - 1;
-  const std::size_t width =
-      CellWidth(text.substr(cell_start_, tab - cell_start_));
+  const std::string_view cell = text.substr(cell_start_, tab - cell_start_);
   if (column_ < open_.size()) {
     std::size_t& block = widths_[open_[column_]];
-    block = std::max(block, width);
+    block = std::max(block, CellWidth(cell));
   } else if (column_ < above_columns_) {
     // The line above has a cell here too, so far alone in its block: the
     // block spans two lines now. above_cell_ walks the line above to it.
@@ -170,9 +179,10 @@ void ColumnAligner::EndColumnCell() {
         CellWidth(text.substr(above_cell_, above_end - above_cell_));
     above_cell_ = above_end + 1;
     open_.push_back(widths_.size());
-    widths_.push_back(std::max(width, above));
+    widths_.push_back(std::max(CellWidth(cell), above));
   } else if (column_ == above_columns_) {
-    // The first cell of this line that no line above reaches.
+    // The first cell of this line that no line above reaches; it and those
+    // after it are measured only if the next line joins them.
     alone_from_ = cell_start_;
   }
   ++column_;
@@ -222,29 +232,28 @@ std::error_code ColumnAligner::WriteLines() {
     const std::size_t end = separators.Next(pos);
     const std::string_view cell = text.substr(pos, end - pos);
     if (column > 0 && settings_.bars) {
-      if (std::error_code e = Emit("|")) return e;
+      if (std::error_code e = Emit("|"sv)) return e;
     }
     if (std::error_code e = Emit(cell)) return e;
     if (end < text.size() && text[end] == '\t') {
+      const std::size_t own = CountCharacters(cell);
       std::size_t width;
       if (column < open_.size()) {
         width = widths_[open_[column]];
-      } else if (next.HasColumn(column, end)) {
+      } else if (next.HasColumn(column, end + 1)) {
         open_.push_back(blocks++);
         width = widths_[open_.back()];
       } else {
-        width = CellWidth(cell);
+        width = std::max(settings_.min_width, own + settings_.padding);
       }
-      if (std::error_code e = EmitPadding(width - CountCharacters(cell))) {
-        return e;
-      }
+      if (std::error_code e = EmitPadding(width - own)) return e;
       ++column;
     } else {
       if (open_.size() > column) open_.resize(column);
       column = 0;
       next.Reset();
       if (end < text.size()) {
-        if (std::error_code e = Emit("\n")) return e;
+        if (std::error_code e = Emit("\n"sv)) return e;
       }
     }
     pos = end + 1;

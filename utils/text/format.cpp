@@ -31,17 +31,15 @@ std::size_t MaxSize(std::string_view format,
   return size;
 }
 
+// Appends the formatted text to out; pct is where the first "%" of format
+// is, or npos.
 template <typename Text>
-void FormatInto(Text& out, std::string_view format,
+void FormatInto(Text& out, std::string_view format, std::size_t pct,
                 std::span<const std::string_view> args) {
   auto next = args.begin();
   std::size_t i = 0;
-  while (i < format.size()) {
-    const std::size_t pct = format.find('%', i);
-    if (pct == std::string_view::npos || pct + 1 == format.size()) {
-      out.append(format.substr(i));
-      break;
-    }
+  for (; pct != std::string_view::npos && pct + 1 < format.size();
+       pct = format.find('%', i)) {
     out.append(format.substr(i, pct - i));
     const char verb = format[pct + 1];
     if (verb == 's' && next != args.end()) {
@@ -53,6 +51,7 @@ void FormatInto(Text& out, std::string_view format,
     }
     i = pct + 2;
   }
+  out.append(format.substr(i));
 }
 
 }  // namespace
@@ -61,22 +60,24 @@ std::string Sprintf(std::string_view format,
                     std::span<const std::string_view> args) {
   std::string out;
   out.reserve(MaxSize(format, args));
-  FormatInto(out, format, args);
+  FormatInto(out, format, format.find('%'), args);
   return out;
 }
 
 std::error_code Fprintf(io::Writer& w, std::string_view format,
                         std::span<const std::string_view> args) {
   // With no "%" the text is the format itself.
-  if (format.find('%') == std::string_view::npos) {
-    return io::WriteExactly(w, format);
-  }
+  const std::size_t pct = format.find('%');
+  if (pct == std::string_view::npos) return io::WriteExactly(w, format);
   if (MaxSize(format, args) <= kSmall) {
     SmallText text;
-    FormatInto(text, format, args);
+    FormatInto(text, format, pct, args);
     return io::WriteExactly(w, text.view());
   }
-  return io::WriteExactly(w, Sprintf(format, args));
+  std::string text;
+  text.reserve(MaxSize(format, args));
+  FormatInto(text, format, pct, args);
+  return io::WriteExactly(w, text);
 }
 
 }  // namespace utils::text
