@@ -81,7 +81,8 @@ struct RunResult {
 
 // Runs program with args and standard output at sink, in an empty working
 // directory, with standard error a pipe and standard input a pipe that stays
-// open and never delivers. SIGPIPE has its default action and is unblocked.
+// open and never delivers. On POSIX, SIGPIPE has its default action and is
+// unblocked.
 RunResult RunProgram(const std::string& program,
                      const std::vector<std::string>& args, Sink sink);
 

@@ -74,10 +74,7 @@ std::error_code Fprintf(io::Writer& w, std::string_view format,
     FormatInto(text, format, pct, args);
     return io::WriteExactly(w, text.view());
   }
-  std::string text;
-  text.reserve(MaxSize(format, args));
-  FormatInto(text, format, pct, args);
-  return io::WriteExactly(w, text);
+  return io::WriteExactly(w, Sprintf(format, args));
 }
 
 }  // namespace utils::text
