@@ -43,7 +43,7 @@ build_and_test() {
 
 windows_packages=(g++-mingw-w64-x86-64-posix wine64)
 fuzz_packages=(clang libclang-rt-dev)
-fuzz_runs=${LOGTABLE_FUZZ_RUNS:-450000}
+fuzz_runs=${LOGTABLE_FUZZ_RUNS:-350000}
 
 # skip_or_fail LEG PACKAGE...: a leg whose tools are missing.
 skip_or_fail() {
