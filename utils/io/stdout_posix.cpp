@@ -20,6 +20,16 @@ constexpr int kGuarded[] = {SIGPIPE, SIGXFSZ};
 
 constexpr unsigned long Bit(int sig) { return 1UL << sig; }
 
+// The set of the guarded signals whose bits are in bits.
+sigset_t SetOf(unsigned long bits) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kGuarded) {
+    if (bits & Bit(sig)) sigaddset(&set, sig);
+  }
+  return set;
+}
+
 // The signal a write raises along with error, an errno value, or 0.
 int SignalOf(int error) {
   return error == EPIPE ? SIGPIPE : error == EFBIG ? SIGXFSZ : 0;
@@ -32,10 +42,8 @@ int SignalOf(int error) {
 // be returned. A signal the caller already blocks is left alone: the caller
 // has chosen what a pending one means.
 StdoutWriter::StdoutWriter() {
-  sigset_t set;
+  const sigset_t set = SetOf(Bit(SIGPIPE) | Bit(SIGXFSZ));
   sigset_t old;
-  sigemptyset(&set);
-  for (int sig : kGuarded) sigaddset(&set, sig);
   if (pthread_sigmask(SIG_BLOCK, &set, &old) != 0) return;
   for (int sig : kGuarded) {
     if (sigismember(&old, sig) == 0) blocked_ |= Bit(sig);
@@ -44,11 +52,7 @@ StdoutWriter::StdoutWriter() {
 
 StdoutWriter::~StdoutWriter() {
   if (blocked_ == 0) return;
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : kGuarded) {
-    if (blocked_ & Bit(sig)) sigaddset(&set, sig);
-  }
+  const sigset_t set = SetOf(blocked_);
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
@@ -67,9 +71,7 @@ WriteResult StdoutWriter::Write(std::string_view bytes) {
       const int sig = SignalOf(errno);
       if (sig != 0 && (blocked_ & Bit(sig))) {
         // Blocked by this writer, so a pending one is this write's.
-        sigset_t set;
-        sigemptyset(&set);
-        sigaddset(&set, sig);
+        const sigset_t set = SetOf(Bit(sig));
         const timespec zero{};
         while (sigtimedwait(&set, nullptr, &zero) == -1 && errno == EINTR) {
         }
