@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/recording_writer.hpp"
+#include "tests/support/table_model.hpp"
 
 namespace utils::text {
 namespace {
@@ -78,13 +81,17 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"NulIsText", "a\0b\tc\0\n"s, "a\0b   |c\0\n"s},
         RuleCase{"VerticalTabAndFormFeedAreText", "a\vb\f\tc\n",
                  "a\vb\f   |c\n"},
-        RuleCase{"UnfinishedLastLine", "ab\tc\nd\te", "ab   |c\nd    |e"}),
+        RuleCase{"UnfinishedLastLine", "ab\tc\nd\te", "ab   |c\nd    |e"},
+        RuleCase{"UnfinishedLastLineEndingInTab", "ab\tc\nd\t",
+                 "ab   |c\nd    |"}),
     [](const testing::TestParamInfo<RuleCase>& info) {
       return info.param.name;
     });
 
 TEST(ColumnAlignerTest, SettingsChangeWidthPaddingAndBars) {
   EXPECT_EQ(Align("a\tb\n", {.min_width = 6, .padding = 1}), "a     b\n");
+  EXPECT_EQ(Align("a\tb\ncc\td\n", {.min_width = 6, .padding = 1}),
+            "a     b\ncc    d\n");
   EXPECT_EQ(Align("abc\tb\n", {.padding = 2, .pad_char = '.'}), "abc..b\n");
   EXPECT_EQ(Align("a\tb\n", {.padding = 1, .bars = true}), "a |b\n");
 }
@@ -117,17 +124,21 @@ TEST(ColumnAlignerTest, TablessLineWritesAllCollectedAtOnce) {
   EXPECT_EQ(out.Joined(), "aaaa   |b\nc      |d\nplain\ne   |f\n");
 }
 
-// Flushing twice writes nothing the second time, and a flushed aligner
-// starts afresh: no width carries over.
+// A flushed aligner starts afresh: no width, held line or tab carries over
+// into the next table, and a second flush writes nothing.
 TEST(ColumnAlignerTest, FlushEmptiesTheAligner) {
   RecordingWriter out;
   ColumnAligner aligner(out, kTable);
-  aligner.Write("wide cell\tx\n");
+  aligner.Write("wide cell\tx\nyy\tz\nopen\t");
   EXPECT_FALSE(aligner.Flush());
+  EXPECT_EQ(out.Joined(), "wide cell   |x\nyy          |z\nopen        |");
   EXPECT_FALSE(aligner.Flush());
-  aligner.Write("a\tb\n");
+  out.writes.clear();
+
+  aligner.Write("a\tb\nc\td\nplain\nheld\tcell");
+  EXPECT_EQ(out.Joined(), "a   |b\nc   |d\nplain\n");
   EXPECT_FALSE(aligner.Flush());
-  EXPECT_EQ(out.Joined(), "wide cell   |x\na   |b\n");
+  EXPECT_EQ(out.Joined(), "a   |b\nc   |d\nplain\nheld   |cell");
 }
 
 // For every write of the standard table: a write that fails or falls short
@@ -175,14 +186,14 @@ TEST(ColumnAlignerTest, FailureBeforeFlushIsKept) {
   EXPECT_EQ(out.Joined(), "ab");
 }
 
-// Cells, padding and lines of every length around the sizes in which the
-// aligner searches and copies text, written at once and in odd pieces.
+// Long cells, and padding runs around the longest that goes out in one
+// write, written at once and in odd pieces.
 TEST(ColumnAlignerTest, LongCellsComeOutWhole) {
   std::string in;
   std::string out;
-  const std::size_t widest = 32770;
-  for (std::size_t n : {std::size_t{1}, std::size_t{16383}, std::size_t{16384},
-                        std::size_t{16385}, widest}) {
+  const std::size_t widest = 70000;
+  for (std::size_t n : {std::size_t{1}, std::size_t{16384}, std::size_t{65535},
+                        std::size_t{65536}, widest}) {
     in += std::string(n, 'a') + "\t" + std::string(n, 'b') + "\n";
     out += std::string(n, 'a') + std::string(widest + 3 - n, ' ') + "|" +
            std::string(n, 'b') + "\n";
@@ -220,6 +231,55 @@ TEST(ColumnAlignerTest, HandlesAMillionColumnsAndAMillionLines) {
   const std::string aligned = Align(tall);
   EXPECT_EQ(aligned.size(), kMillion * 9);
   EXPECT_EQ(aligned.substr(0, 9), "       |\n");
+}
+
+// Random texts of short cells, tabs and line feeds, checked against the plain
+// model: whole, and before Flush() as far as the last line with no tab.
+// Each goes in as one to three writes, gathered or not.
+TEST(ColumnAlignerTest, AgreesWithThePlainModel) {
+  const std::string_view tokens[] = {"a",  "bb", "\t",       "\t",   "\t",
+                                     "\n", "\n", "\xC3\xA9", "\xFF", "ccc"};
+  const AlignerSettings settings[] = {
+      kTable,
+      {.min_width = 4, .padding = 1, .pad_char = '.', .bars = false},
+      {.min_width = 0, .padding = 0, .pad_char = ' ', .bars = true},
+  };
+  std::mt19937 rng(20261222);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    for (std::uint32_t n = rng() % 40; n > 0; --n) {
+      text += tokens[rng() % std::size(tokens)];
+    }
+    const AlignerSettings& s = settings[round % std::size(settings)];
+    SCOPED_TRACE(testing::Message() << "round " << round << ", text \""
+                                    << testing::PrintToString(text) << "\"");
+
+    const std::size_t cut1 = rng() % (text.size() + 1);
+    const std::size_t cut2 = cut1 + rng() % (text.size() - cut1 + 1);
+    const std::string_view all = text;
+    const std::string_view pieces[] = {
+        all.substr(0, cut1), all.substr(cut1, cut2 - cut1), all.substr(cut2)};
+    RecordingWriter out;
+    ColumnAligner aligner(out, s);
+    if (round % 2 == 0) {
+      EXPECT_EQ(aligner.WriteGathered(pieces).written, text.size());
+    } else {
+      for (std::string_view p : pieces) aligner.Write(p);
+    }
+
+    std::size_t written_out = 0;  // up to the last line without a tab
+    for (std::size_t start = 0, lf;
+         (lf = text.find('\n', start)) != std::string::npos; start = lf + 1) {
+      if (text.substr(start, lf - start).find('\t') == std::string::npos) {
+        written_out = lf + 1;
+      }
+    }
+    EXPECT_EQ(out.Joined(),
+              logtable_test::ModelAlign(text.substr(0, written_out), s));
+    EXPECT_FALSE(aligner.Flush());
+    EXPECT_EQ(out.Joined(), logtable_test::ModelAlign(text, s));
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace

@@ -10,9 +10,13 @@
 namespace utils::text {
 namespace {
 
+using logtable_test::Fault;
+using logtable_test::RecordingWriter;
 using namespace std::literals;
 
-TEST(SprintfTest, PutsArgumentsInVerbatim) {
+// Every formatted text reaches the writer in one write.
+TEST(FprintfTest, PutsArgumentsInVerbatimInOneWrite) {
+  const std::string many(20, '%');
   struct Case {
     std::string format;
     std::vector<std::string_view> args;
@@ -25,26 +29,24 @@ TEST(SprintfTest, PutsArgumentsInVerbatim) {
       {"INFO\t%s\n", {"a\0b\tc\nd"sv}, "INFO\ta\0b\tc\nd\n"s},
       {"%s and %s", {"x", "y"}, "x and y"},
       {"100%% %d %", {}, "100% %d %"},
+      {"%d%s%%%", {"x"}, "%dx%%"},
       {"%s, %s", {"only"}, "only, %s"},
+      {many + "%s", {"x"}, std::string(10, '%') + "x"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Sprintf(c.format, c.args), c.want) << "format: " << c.format;
+    RecordingWriter w;
+    EXPECT_FALSE(Fprintf(w, c.format, c.args));
+    EXPECT_EQ(w.writes, std::vector<std::string>{c.want})
+        << "format: " << c.format;
   }
 }
 
-TEST(FprintfTest, HandsTheTextOverInOneWrite) {
-  logtable_test::RecordingWriter w;
-  const std::string_view args[] = {"Hello World"};
-  EXPECT_FALSE(Fprintf(w, "INFO\t%s\n", args));
-  EXPECT_EQ(w.writes, std::vector<std::string>{"INFO\tHello World\n"});
-}
-
 TEST(FprintfTest, ReturnsWriteFailures) {
-  using logtable_test::Fault;
-  logtable_test::RecordingWriter failing(Fault::kFail, 0);
+  RecordingWriter failing(Fault::kFail, 0);
   EXPECT_EQ(Fprintf(failing, "x"), logtable_test::kFaultError);
-  logtable_test::RecordingWriter falling_short(Fault::kShort, 0);
-  const std::error_code e = Fprintf(falling_short, "xy");
+  RecordingWriter falling_short(Fault::kShort, 0);
+  const std::string_view args[] = {"y"};
+  const std::error_code e = Fprintf(falling_short, "x%s", args);
   EXPECT_EQ(e, io::ShortWrite());
   EXPECT_EQ(e.message(), "short write");
 }

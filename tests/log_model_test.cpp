@@ -58,7 +58,6 @@ TEST(LogModelTest, EachCallPrintsAFreshTable) {
   EXPECT_FALSE(WriteTable(lm, out));
   const std::string once = kHeader + "INFO       |wide cell   |x\n";
   EXPECT_EQ(out.Joined(), once + once);
-  EXPECT_EQ(lm.Message, "wide cell\tx");
 }
 
 TEST(LogModelTest, ReturnsTheFirstFailureWhenATablessLineFails) {
@@ -76,11 +75,7 @@ TEST_P(PrintToStdoutTest, WritesTheTableOrReturnsTheError) {
   const std::string out = redirect.Finish();
 
   EXPECT_EQ(e, logtable_test::ErrorOf(GetParam())) << e.message();
-  if (GetParam() == Sink::kSizeLimit) {
-    EXPECT_EQ(out, kTable.substr(0, logtable_test::kSizeLimitBytes));
-  } else {
-    EXPECT_EQ(out, e ? "" : kTable);
-  }
+  EXPECT_EQ(out, logtable_test::ExpectedOutput(GetParam(), kTable));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sinks, PrintToStdoutTest,

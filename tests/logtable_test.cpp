@@ -30,13 +30,7 @@ class LogtableSinkTest : public testing::TestWithParam<Sink> {};
 TEST_P(LogtableSinkTest, PrintsTheTableOrNothingAndExitsZero) {
   const RunResult r = RunProgram(LOGTABLE_PROGRAM, {}, GetParam());
   ExpectCleanRun(r);
-  if (GetParam() == Sink::kSizeLimit) {
-    EXPECT_EQ(r.out, kTable.substr(0, logtable_test::kSizeLimitBytes));
-  } else if (logtable_test::ErrorOf(GetParam())) {
-    EXPECT_EQ(r.out, "");
-  } else {
-    EXPECT_EQ(r.out, kTable);
-  }
+  EXPECT_EQ(r.out, logtable_test::ExpectedOutput(GetParam(), kTable));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sinks, LogtableSinkTest,

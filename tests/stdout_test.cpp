@@ -10,7 +10,6 @@ namespace utils::io {
 namespace {
 
 using logtable_test::ErrorOf;
-using logtable_test::kSizeLimitBytes;
 using logtable_test::Sink;
 using logtable_test::StdoutRedirect;
 using namespace std::literals;
@@ -26,16 +25,8 @@ TEST_P(StdoutSinkTest, WritesOrReportsTheError) {
   const std::string out = redirect.Finish();
 
   EXPECT_EQ(r.error, ErrorOf(GetParam())) << r.error.message();
-  if (GetParam() == Sink::kSizeLimit) {
-    EXPECT_EQ(r.written, kSizeLimitBytes);
-    EXPECT_EQ(out, bytes.substr(0, kSizeLimitBytes));
-  } else if (r.error) {
-    EXPECT_EQ(r.written, 0u);
-    EXPECT_EQ(out, "");
-  } else {
-    EXPECT_EQ(r.written, bytes.size());
-    EXPECT_EQ(out, bytes);
-  }
+  EXPECT_EQ(out, logtable_test::ExpectedOutput(GetParam(), bytes));
+  EXPECT_EQ(r.written, out.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sinks, StdoutSinkTest,

@@ -61,25 +61,5 @@ TEST(DecodeTest, YieldsCodePointAndLength) {
   EXPECT_EQ(Decode("").length, 0u);
 }
 
-TEST(ToUtf16Test, ConvertsAndReplacesEachInvalidByte) {
-  EXPECT_EQ(ToUtf16("Log Type\n"), u"Log Type\n");
-  EXPECT_EQ(ToUtf16("h\xC3\xA9 \xE2\x9C\x93"), u"h\u00E9 \u2713");
-  EXPECT_EQ(ToUtf16("\xF0\x9F\x98\x80"), u"\U0001F600");
-  EXPECT_EQ(ToUtf16("a\0b"s), u"a\0b"s);
-  EXPECT_EQ(ToUtf16("\xFF\xE2\x82!\xED\xA0\x80"),
-            u"\uFFFD\uFFFD\uFFFD!\uFFFD\uFFFD\uFFFD");
-}
-
-// "a", U+00E9 (2 bytes), U+1F600 (4 bytes, 2 units), one invalid byte.
-TEST(ToUtf16Test, CountsUnitsBackInBytes) {
-  const std::string_view text = "a\xC3\xA9\xF0\x9F\x98\x80\xFF";
-  ASSERT_EQ(ToUtf16(text).size(), 5u);
-  const std::size_t bytes_for_units[] = {0, 1, 3, 3, 7, 8, 8};
-  for (std::size_t units = 0; units < 7; ++units) {
-    EXPECT_EQ(Utf8LengthOfUtf16Prefix(text, units), bytes_for_units[units])
-        << units << " units";
-  }
-}
-
 }  // namespace
 }  // namespace utils::text

@@ -21,6 +21,11 @@ enum class Sink {
   kNoReader,   // a pipe whose read end is closed
   kReadOnly,   // a file opened for reading only
   kSizeLimit,  // a file, with the file-size limit at kSizeLimitBytes
+  // Sinks that take everything, though slowly: they are full when the
+  // write begins, and their reader starts only after a while.
+  kNonBlocking,  // a pipe in non-blocking mode, with fewer bytes free than
+                 // the table
+  kSlowSocket,   // a stream socket with a send time-out
 };
 
 inline constexpr std::size_t kSizeLimitBytes = 10;
@@ -41,6 +46,10 @@ inline std::string NameOf(Sink sink) {
       return "ReadOnly";
     case Sink::kSizeLimit:
       return "SizeLimit";
+    case Sink::kNonBlocking:
+      return "NonBlocking";
+    case Sink::kSlowSocket:
+      return "SlowSocket";
   }
   return "Unknown";
 }
@@ -52,6 +61,13 @@ std::vector<Sink> SupportedSinks();
 
 // What a write to sink fails with; success for the sinks that take writes.
 std::error_code ErrorOf(Sink sink);
+
+// What reaches sink of a write of full: all of it, its first
+// kSizeLimitBytes, or nothing.
+inline std::string ExpectedOutput(Sink sink, const std::string& full) {
+  if (sink == Sink::kSizeLimit) return full.substr(0, kSizeLimitBytes);
+  return ErrorOf(sink) ? "" : full;
+}
 
 // Points this process's standard output at a sink until destroyed.
 class StdoutRedirect {

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr auto kRunTimeLimit = std::chrono::seconds(30);
+
+// How long the reader of a slow sink waits before it reads.
+constexpr auto kLateReaderDelay = std::chrono::milliseconds(200);
 
 std::string ReadAll(int fd) {
   std::string all;
@@ -54,10 +58,64 @@ struct Opened {
   int read_fd = -1;  // the read end of a pipe sink
   fs::path file;     // the file of a file sink
   bool size_limit = false;
+  // A slow sink's reader, which skips the filler that made it full.
+  std::thread late_reader;
+  std::string late_read;
 };
 
-Opened Open(Sink sink, const fs::path& dir) {
-  Opened o;
+// Writes filler into a non-blocking fd until it takes no more; returns how
+// many bytes it took.
+std::size_t FillUp(int fd, std::size_t most) {
+  const std::string filler(4096, 'f');
+  std::size_t done = 0;
+  for (std::size_t chunk = filler.size(); chunk > 0 && done < most;) {
+    const ssize_t n = write(fd, filler.data(), std::min(chunk, most - done));
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else {
+      chunk /= 2;  // full for this size: try smaller ones
+    }
+  }
+  return done;
+}
+
+void StartLateReader(Opened& o, std::size_t filler) {
+  o.late_reader = std::thread([&o, filler] {
+    std::this_thread::sleep_for(kLateReaderDelay);
+    o.late_read = ReadAll(o.read_fd).substr(filler);
+  });
+}
+
+// A pipe in non-blocking mode, full but for a few bytes.
+void OpenNonBlocking(Opened& o) {
+  int p[2];
+  if (pipe2(p, O_CLOEXEC) != 0) std::abort();
+  o.read_fd = p[0];
+  o.fd = p[1];
+  fcntl(o.fd, F_SETFL, fcntl(o.fd, F_GETFL) | O_NONBLOCK);
+  const int size = fcntl(o.fd, F_GETPIPE_SZ);
+  if (size < 64) std::abort();
+  StartLateReader(o, FillUp(o.fd, static_cast<std::size_t>(size) - 25));
+}
+
+// A blocking stream socket with a send time-out and a full buffer: a write
+// waits 10 ms, then says EAGAIN.
+void OpenSlowSocket(Opened& o) {
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) {
+    std::abort();
+  }
+  o.fd = sv[0];
+  o.read_fd = sv[1];
+  const timeval timeout{0, 10'000};
+  setsockopt(o.fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+  fcntl(o.fd, F_SETFL, fcntl(o.fd, F_GETFL) | O_NONBLOCK);
+  const std::size_t filler = FillUp(o.fd, std::size_t{1} << 30);
+  fcntl(o.fd, F_SETFL, fcntl(o.fd, F_GETFL) & ~O_NONBLOCK);
+  StartLateReader(o, filler);
+}
+
+void Open(Opened& o, Sink sink, const fs::path& dir) {
   int p[2];
   switch (sink) {
     case Sink::kPipe:
@@ -86,23 +144,33 @@ Opened Open(Sink sink, const fs::path& dir) {
     case Sink::kFull:
       o.fd = open("/dev/full", O_WRONLY | O_CLOEXEC);
       break;
+    case Sink::kNonBlocking:
+      OpenNonBlocking(o);
+      break;
+    case Sink::kSlowSocket:
+      OpenSlowSocket(o);
+      break;
     case Sink::kClosed:
       break;
   }
-  return o;
 }
 
 // Reads back what reached the sink and closes what Open() opened.
 std::string Drain(Opened& o) {
   if (o.fd >= 0) close(o.fd);
   std::string out;
-  if (o.read_fd >= 0) {
+  if (o.late_reader.joinable()) {
+    o.late_reader.join();
+    out = std::move(o.late_read);
+    close(o.read_fd);
+  } else if (o.read_fd >= 0) {
     out = ReadAll(o.read_fd);
     close(o.read_fd);
   } else if (!o.file.empty()) {
     out = ReadFile(o.file);
   }
-  o = Opened{};
+  o.fd = o.read_fd = -1;
+  o.file.clear();
   return out;
 }
 
@@ -116,14 +184,17 @@ void SetSizeLimit(rlim_t bytes) {
 }  // namespace
 
 std::vector<Sink> SupportedSinks() {
-  return {Sink::kPipe,     Sink::kFile,     Sink::kClosed,   Sink::kFull,
-          Sink::kNoReader, Sink::kReadOnly, Sink::kSizeLimit};
+  return {Sink::kPipe,      Sink::kFile,        Sink::kClosed,
+          Sink::kFull,      Sink::kNoReader,    Sink::kReadOnly,
+          Sink::kSizeLimit, Sink::kNonBlocking, Sink::kSlowSocket};
 }
 
 std::error_code ErrorOf(Sink sink) {
   switch (sink) {
     case Sink::kPipe:
     case Sink::kFile:
+    case Sink::kNonBlocking:
+    case Sink::kSlowSocket:
       return {};
     case Sink::kClosed:
     case Sink::kReadOnly:
@@ -149,7 +220,7 @@ struct StdoutRedirect::State {
 StdoutRedirect::StdoutRedirect(Sink sink) : state_(std::make_unique<State>()) {
   std::fflush(stdout);
   state_->dir = MakeTempDir();
-  state_->sink = Open(sink, state_->dir);
+  Open(state_->sink, sink, state_->dir);
   state_->saved = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
   if (state_->sink.fd >= 0) {
     dup2(state_->sink.fd, STDOUT_FILENO);
@@ -180,7 +251,8 @@ RunResult RunProgram(const std::string& program,
   const fs::path dir = MakeTempDir();
   const fs::path cwd = dir / "cwd";
   fs::create_directory(cwd);
-  Opened o = Open(sink, dir);
+  Opened o;
+  Open(o, sink, dir);
   int in[2];
   int err[2];
   if (pipe2(in, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) std::abort();

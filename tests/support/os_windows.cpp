@@ -5,7 +5,6 @@
 #include <string>
 
 #include "tests/support/os.hpp"
-#include "utils/text/utf8.hpp"
 
 namespace logtable_test {
 namespace {
@@ -22,8 +21,12 @@ std::error_code Error(DWORD code) {
 }
 
 std::wstring Wide(std::string_view utf8) {
-  const std::u16string units = utils::text::ToUtf16(utf8);
-  return std::wstring(units.begin(), units.end());
+  const int size = static_cast<int>(utf8.size());
+  std::wstring wide(
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, wide.data(),
+                      static_cast<int>(wide.size()));
+  return wide;
 }
 
 std::string ReadAll(HANDLE h) {

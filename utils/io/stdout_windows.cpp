@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <string>
 
 #include "utils/io/stdout.hpp"
-#include "utils/text/utf8.hpp"
 
 namespace utils::io {
 namespace {
@@ -18,12 +16,27 @@ namespace {
 // The most one WriteFile is asked for: its count is a DWORD.
 constexpr std::size_t kMaxChunk = 1 << 30;
 
-// The most one WriteConsoleW is asked for, in UTF-16 units: consoles of
-// older Windows refuse large buffers.
-constexpr std::size_t kMaxConsoleUnits = 8192;
+// The most bytes converted for one WriteConsoleW; they never make more
+// UTF-16 units than that, and consoles of older Windows refuse large
+// buffers.
+constexpr std::size_t kConsoleChunk = 4096;
 
 std::error_code Error(DWORD code) {
   return {static_cast<int>(code), std::system_category()};
+}
+
+bool IsContinuation(char c) {
+  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// A pipe in no-wait mode takes nothing, and says so with success, while it
+// is full.
+bool IsNoWaitPipe(HANDLE h) {
+  DWORD state = 0;
+  return GetFileType(h) == FILE_TYPE_PIPE &&
+         GetNamedPipeHandleStateW(h, &state, nullptr, nullptr, nullptr, nullptr,
+                                  0) &&
+         (state & PIPE_NOWAIT) != 0;
 }
 
 WriteResult WriteToFile(HANDLE h, std::string_view bytes) {
@@ -36,44 +49,59 @@ WriteResult WriteToFile(HANDLE h, std::string_view bytes) {
       r.error = Error(GetLastError());
       break;
     }
-    if (n == 0) break;  // took nothing and said nothing: a short write
+    if (n == 0) {
+      // The reader of a full no-wait pipe is slow, not gone: a reader that
+      // has gone makes WriteFile fail.
+      if (IsNoWaitPipe(h)) {
+        Sleep(1);
+        continue;
+      }
+      break;  // took nothing and said nothing: a short write
+    }
     r.written += n;
   }
   return r;
 }
 
 // A console shows characters, not bytes: the text goes to it as UTF-16,
-// each byte that is not UTF-8 as U+FFFD, and what it took is counted back
-// in bytes of the UTF-8 given.
+// converted by Windows a chunk at a time (what is not UTF-8 shows as
+// U+FFFD), each chunk cut where a character begins. What the console took
+// is counted in whole chunks.
 WriteResult WriteToConsole(HANDLE h, std::string_view bytes) {
-  const std::u16string units = text::ToUtf16(bytes);
-  std::size_t done = 0;
+  wchar_t units[kConsoleChunk];
   WriteResult r;
-  while (done < units.size()) {
-    std::size_t n = std::min(units.size() - done, kMaxConsoleUnits);
-    // A surrogate pair never straddles two calls.
-    if (done + n < units.size() && IS_HIGH_SURROGATE(units[done + n - 1])) {
-      --n;
+  while (r.written < bytes.size()) {
+    std::size_t size = std::min(bytes.size() - r.written, kConsoleChunk);
+    const std::string_view rest = bytes.substr(r.written);
+    // A sequence is at most 4 bytes: back up at most 3 to its lead byte.
+    for (int i = 0;
+         i < 3 && size < rest.size() && size > 1 && IsContinuation(rest[size]);
+         ++i) {
+      --size;
     }
-    DWORD taken = 0;
-    if (!WriteConsoleW(h, reinterpret_cast<const wchar_t*>(units.data() + done),
-                       static_cast<DWORD>(n), &taken, nullptr)) {
+    const int count =
+        MultiByteToWideChar(CP_UTF8, 0, rest.data(), static_cast<int>(size),
+                            units, static_cast<int>(kConsoleChunk));
+    if (count <= 0) {
       r.error = Error(GetLastError());
       break;
     }
-    if (taken == 0) break;
-    done += taken;
+    for (DWORD done = 0; done < static_cast<DWORD>(count);) {
+      DWORD taken = 0;
+      if (!WriteConsoleW(h, units + done, static_cast<DWORD>(count) - done,
+                         &taken, nullptr)) {
+        r.error = Error(GetLastError());
+        return r;
+      }
+      if (taken == 0) return r;  // a short write
+      done += taken;
+    }
+    r.written += size;
   }
-  r.written = done == units.size() ? bytes.size()
-                                   : text::Utf8LengthOfUtf16Prefix(bytes, done);
   return r;
 }
 
 }  // namespace
-
-// Windows has no signals for a failed write.
-StdoutWriter::StdoutWriter() = default;
-StdoutWriter::~StdoutWriter() = default;
 
 WriteResult StdoutWriter::Write(std::string_view bytes) {
   if (bytes.empty()) return {};

@@ -1,5 +1,6 @@
 #include "utils/io/writer.hpp"
 
+#include <new>
 #include <string>
 
 namespace utils::io {
@@ -11,7 +12,25 @@ class IoCategory final : public std::error_category {
   std::string message(int) const override { return "short write"; }
 };
 
+std::size_t TotalSize(std::span<const std::string_view> pieces) {
+  std::size_t size = 0;
+  for (std::string_view p : pieces) size += p.size();
+  return size;
+}
+
 }  // namespace
+
+WriteResult Writer::WriteGathered(std::span<const std::string_view> pieces) {
+  if (pieces.size() == 1) return Write(pieces[0]);
+  std::string joined;
+  try {
+    joined.reserve(TotalSize(pieces));
+  } catch (const std::bad_alloc&) {
+    return {0, OutOfMemory()};
+  }
+  for (std::string_view p : pieces) joined.append(p);
+  return Write(joined);
+}
 
 std::error_code ShortWrite() {
   // Made on first use, so a run without a short write pays nothing for it.
@@ -19,10 +38,22 @@ std::error_code ShortWrite() {
   return {1, category};
 }
 
+std::error_code OutOfMemory() {
+  return std::make_error_code(std::errc::not_enough_memory);
+}
+
 std::error_code WriteExactly(Writer& w, std::string_view bytes) {
   const WriteResult r = w.Write(bytes);
   if (r.error) return r.error;
   if (r.written < bytes.size()) return ShortWrite();
+  return {};
+}
+
+std::error_code WriteExactly(Writer& w,
+                             std::span<const std::string_view> pieces) {
+  const WriteResult r = w.WriteGathered(pieces);
+  if (r.error) return r.error;
+  if (r.written < TotalSize(pieces)) return ShortWrite();
   return {};
 }
 

@@ -7,12 +7,21 @@
 // code and category (errno in std::generic_category() on POSIX, GetLastError()
 // in std::system_category() on Windows).
 //
-// A Writer reports failures as values and never throws.
+// WriteGathered(pieces) hands over the pieces joined, as one write. The
+// default joins them into one buffer and calls Write() once; a writer that
+// can take pieces as they are overrides it and saves that copy:
+//
+//   const std::string_view pieces[] = {"INFO\t", message, "\n"};
+//   std::error_code e = io::WriteExactly(out, pieces);
+//
+// A Writer reports failures as values and never throws. Running out of
+// memory is std::errc::not_enough_memory.
 
 #ifndef LOGTABLE_UTILS_IO_WRITER_HPP_
 #define LOGTABLE_UTILS_IO_WRITER_HPP_
 
 #include <cstddef>
+#include <span>
 #include <string_view>
 #include <system_error>
 
@@ -31,14 +40,23 @@ class Writer {
   virtual ~Writer() = default;
 
   virtual WriteResult Write(std::string_view bytes) = 0;
+
+  // written counts bytes of the pieces joined.
+  virtual WriteResult WriteGathered(std::span<const std::string_view> pieces);
 };
 
 // The error for a write that took fewer bytes than asked and reported nothing.
 std::error_code ShortWrite();
 
-// Writes all of bytes with one call of w.Write(). Returns the writer's error,
-// ShortWrite() when it took less than everything, or success.
+// The error for an allocation that failed.
+std::error_code OutOfMemory();
+
+// Writes all of bytes (or of the pieces joined) with one call of w.Write()
+// (or w.WriteGathered()). Returns the writer's error, ShortWrite() when it
+// took less than everything, or success.
 std::error_code WriteExactly(Writer& w, std::string_view bytes);
+std::error_code WriteExactly(Writer& w,
+                             std::span<const std::string_view> pieces);
 
 }  // namespace utils::io
 

@@ -1,7 +1,9 @@
 #include "utils/text/column_aligner.hpp"
 
 #include <algorithm>
-#include <cstring>
+#include <cassert>
+#include <new>
+#include <vector>
 
 #include "utils/text/utf8.hpp"
 
@@ -10,97 +12,124 @@ namespace {
 
 using namespace std::literals;
 
-// Text is searched and copied a window at a time, so that each pass over a
-// window finds it in cache.
-constexpr std::size_t kWindow = 16 << 10;
+// The longest padding run that goes out in one write.
+constexpr std::size_t kMaxPadRun = 64 << 10;
 
-constexpr std::size_t kFirstCapacity = 256;
-
-// Finds the tabs and line feeds of a text in order. Both kinds are searched
-// for with memchr one window at a time, so the second search reads what the
-// first has just brought into cache. An answer is reused while it lies
-// ahead, so each byte is searched once for each kind however short the steps
-// between separators are.
-class SeparatorFinder {
+// Walks the lines of collected text and tells, for each column cell, the
+// column block it lies in. Both passes of writing out walk with it, so they
+// cannot disagree about blocks.
+//
+// A line's column cells fall into blocks by how many column cells the lines
+// above and below it have: columns [0, continued) come down from above,
+// [continued, continued + opened) start here and go on below, and the rest
+// are blocks of one cell. Only blocks of two lines or more are numbered, in
+// the order the walk meets them: by the line they start on, then by column.
+class BlockWalk {
  public:
-  explicit SeparatorFinder(std::string_view s) : s_(s) {}
+  static constexpr std::size_t kAlone = static_cast<std::size_t>(-1);
 
-  // The first tab or line feed at or after pos, or s.size() if there is
-  // none. pos never moves back from one call to the next.
-  std::size_t Next(std::size_t pos) {
-    // A jump past what was searched starts the search afresh there.
-    if (end_ < pos) end_ = tab_ = lf_ = pos;
-    if (tab_ < pos) tab_ = Find('\t', pos);
-    if (lf_ < pos) lf_ = Find('\n', pos);
-    while (tab_ == end_ && lf_ == end_ && end_ < s_.size()) {
-      const std::size_t from = end_;
-      end_ = std::min(s_.size(), end_ + kWindow);
-      tab_ = Find('\t', from);
-      lf_ = Find('\n', from);
-    }
-    return std::min(tab_, lf_);
+  explicit BlockWalk(std::string_view text) : text_(text) {
+    if (!text.empty()) below_ = LineAt(0);
   }
+
+  // Moves to the next line; false when there is none.
+  bool NextLine() {
+    if (next_ >= text_.size()) return false;
+    line_ = text_.substr(next_, below_.end - next_);
+    ended_ = below_.end < text_.size();
+    const std::size_t above = columns_;
+    columns_ = below_.tabs;
+    next_ = below_.end + 1;
+    below_ = next_ < text_.size() ? LineAt(next_) : Line{};
+
+    continued_ = std::min(above, columns_);
+    opened_ =
+        std::max(continued_, std::min(columns_, below_.tabs)) - continued_;
+    // Blocks of columns this line does not reach ended above it.
+    while (!runs_.empty() && runs_.back().column >= continued_) {
+      runs_.pop_back();
+    }
+    if (opened_ > 0) runs_.push_back({continued_, numbered_});
+    numbered_ += opened_;
+    column_ = 0;
+    run_ = 0;
+    return true;
+  }
+
+  bool ended() const { return ended_; }             // by a line feed
+  std::size_t columns() const { return columns_; }  // column cells
+  std::size_t opened() const { return opened_; }    // blocks started here
+
+  struct Cell {
+    std::string_view text;
+    std::size_t block;  // its number, or kAlone
+  };
+
+  // The line's next column cell; there are columns() of them.
+  Cell NextCell() {
+    const std::size_t tab = line_.find('\t');
+    const Cell cell{line_.substr(0, tab), BlockOf(column_++)};
+    line_.remove_prefix(tab + 1);
+    return cell;
+  }
+
+  // What follows the cells taken so far: after all of them, the trailing
+  // cell.
+  std::string_view rest() const { return line_; }
 
  private:
-  // The first c in [from, end_), or end_.
-  std::size_t Find(char c, std::size_t from) const {
-    const void* at = std::memchr(s_.data() + from, c, end_ - from);
-    return at == nullptr ? end_ : static_cast<const char*>(at) - s_.data();
+  // The number of the block of column k of this line, or kAlone. k never
+  // goes down within a line.
+  std::size_t BlockOf(std::size_t k) {
+    if (k >= continued_ + opened_) return kAlone;
+    while (run_ + 1 < runs_.size() && runs_[run_ + 1].column <= k) ++run_;
+    return runs_[run_].first + (k - runs_[run_].column);
   }
 
-  std::string_view s_;
-  std::size_t end_ = 0;  // both kinds are searched for up to here
-  std::size_t tab_ = 0;  // the next tab, or end_ if none lies before end_
-  std::size_t lf_ = 0;   // the next line feed, likewise
-};
+  struct Line {
+    std::size_t end = 0;   // where its line feed is, or the text's end
+    std::size_t tabs = 0;  // its column cells
+  };
 
-// Tells, while a walk goes along one line, whether the next line has a
-// column cell in a given column. It reads the rest of the current line to
-// find where the next one starts, and the next line only as far as the
-// questions reach, so it reads each line at most once.
-class NextLine {
- public:
-  explicit NextLine(std::string_view text) : text_(text), ahead_(text) {}
-
-  // Call when the walk moves on to another line.
-  void Reset() { located_ = false; }
-
-  // Whether the line after the one that holds pos has more than k tabs.
-  // pos never moves back, and lies beyond what the questions about the
-  // line before read of this one.
-  bool HasColumn(std::size_t k, std::size_t pos) {
-    if (!located_) {
-      located_ = true;
-      tabs_ = 0;
-      std::size_t at = ahead_.Next(pos);
-      while (IsTab(at)) at = ahead_.Next(at + 1);
-      scan_ = at + 1;
-      done_ = at == text_.size();
-    }
-    while (!done_ && tabs_ <= k) {
-      const std::size_t at = ahead_.Next(scan_);
-      if (IsTab(at)) {
-        ++tabs_;
-        scan_ = at + 1;
-      } else {
-        done_ = true;
-      }
-    }
-    return tabs_ > k;
+  Line LineAt(std::size_t pos) const {
+    Line l;
+    l.end = std::min(text_.find('\n', pos), text_.size());
+    l.tabs = static_cast<std::size_t>(
+        std::count(text_.begin() + pos, text_.begin() + l.end, '\t'));
+    return l;
   }
 
- private:
-  bool IsTab(std::size_t at) const {
-    return at < text_.size() && text_[at] == '\t';
-  }
+  // Columns [column, next run's column) lie in blocks that started on one
+  // line, numbered from first on. The runs cover [0, continued + opened).
+  // A line can open blocks above those of the line before only by having
+  // more tabs, so the runs of n lines hold n^2 / 2 bytes of text: their
+  // count grows no faster than the square root of the text.
+  struct Run {
+    std::size_t column;
+    std::size_t first;
+  };
 
   std::string_view text_;
-  SeparatorFinder ahead_;
-  bool located_ = false;
-  bool done_ = false;     // the next line is read to its end
-  std::size_t scan_ = 0;  // how far the next line has been read
-  std::size_t tabs_ = 0;  // tabs found in it so far
+  std::size_t next_ = 0;  // where the line below begins
+  Line below_;
+  std::string_view line_;  // the current line, without its line feed
+  bool ended_ = false;
+  std::size_t columns_ = 0;
+  std::size_t continued_ = 0;
+  std::size_t opened_ = 0;
+  std::size_t column_ = 0;  // NextCell()'s column
+  std::vector<Run> runs_;
+  std::size_t run_ = 0;       // the run BlockOf() looked at last
+  std::size_t numbered_ = 0;  // blocks numbered so far
 };
+
+// How many blocks of two lines or more text has.
+std::size_t CountBlocks(std::string_view text) {
+  BlockWalk walk(text);
+  std::size_t n = 0;
+  while (walk.NextLine()) n += walk.opened();
+  return n;
+}
 
 }  // namespace
 
@@ -108,48 +137,80 @@ ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings)
     : out_(out), settings_(settings) {}
 
 io::WriteResult ColumnAligner::Write(std::string_view bytes) {
-  if (error_) return {0, error_};
-  // Room for all of bytes at once, where appending piece by piece could
-  // grow the buffer to twice its need. Growing at least twofold keeps many
-  // small writes linear, and the first buffer holds a short table.
-  if (bytes.size() > text_.capacity() - text_.size()) {
-    text_.reserve(std::max(
-        {text_.size() + bytes.size(), 2 * text_.capacity(), kFirstCapacity}));
-  }
-  for (std::size_t done = 0; done < bytes.size(); done += kWindow) {
-    const io::WriteResult r = Collect(bytes.substr(done, kWindow));
-    if (r.error) return {done + r.written, r.error};
-  }
-  return {bytes.size(), {}};
+  return WriteGathered(std::span(&bytes, 1));
 }
 
-io::WriteResult ColumnAligner::Collect(std::string_view bytes) {
-  SeparatorFinder separators(bytes);
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const std::size_t end = separators.Next(done);
-    if (end == bytes.size()) {
-      text_.append(bytes.substr(done));
-      break;
+io::WriteResult ColumnAligner::WriteGathered(
+    std::span<const std::string_view> pieces) {
+  io::WriteResult r;
+  if (error_) return {0, error_};
+  std::size_t left = 0;
+  for (std::string_view p : pieces) left += p.size();
+  for (std::string_view p : pieces) {
+    std::size_t taken = 0;
+    std::error_code e;
+    try {
+      e = Collect(p, taken, left);
+    } catch (const std::bad_alloc&) {
+      e = io::OutOfMemory();
     }
-    text_.append(bytes.substr(done, end + 1 - done));
-    done = end + 1;
-    if (bytes[end] == '\t') {
-      EndColumnCell();
+    r.written += taken;
+    if (e) {
+      error_ = r.error = e;
+      text_.clear();
+      tab_held_ = false;
+      return r;
+    }
+    left -= p.size();
+  }
+  return r;
+}
+
+// Takes bytes a line at a time, counting them in taken. left is the size of
+// bytes and of the pieces of the same write after them.
+std::error_code ColumnAligner::Collect(std::string_view bytes,
+                                       std::size_t& taken, std::size_t left) {
+  while (taken < bytes.size()) {
+    const std::string_view rest = bytes.substr(taken);
+    const std::size_t lf = rest.find('\n');
+    const std::string_view line = rest.substr(0, lf);
+    const bool tab = line.find('\t') != std::string_view::npos;
+    if (lf == std::string_view::npos) {
+      Hold(rest, left - taken);
+      tab_held_ = tab_held_ || tab;
+      taken = bytes.size();
+      return {};
+    }
+    taken += lf + 1;
+    if (tab || tab_held_) {
+      Hold(rest.substr(0, lf + 1), left - (taken - lf - 1));
+      tab_held_ = false;
       continue;
     }
-    const bool had_tab = column_ > 0;
-    EndLine();
-    // A line without a tab closes every column block: nothing collected can
-    // change width any more.
-    if (!had_tab) {
-      if (std::error_code e = WriteOut()) {
-        error_ = e;
-        return {done, e};
-      }
+    // A line without a tab closes every block: all that is held goes out,
+    // and so does the line, straight from bytes when it begins there.
+    std::error_code e;
+    if (text_.empty() || text_.back() == '\n') {
+      if (!text_.empty()) e = WriteOut();
+      if (!e) e = Emit(line);
+      if (!e) e = Emit("\n"sv);
+    } else {
+      Hold(rest.substr(0, lf + 1), left - (taken - lf - 1));
+      e = WriteOut();
     }
+    if (e) return e;
   }
-  return {bytes.size(), {}};
+  return {};
+}
+
+// Appends bytes to the held text. Room is made for all left bytes of the
+// write at once, so a long line is copied once and never regrown; growing
+// at least twofold keeps many small writes linear.
+void ColumnAligner::Hold(std::string_view bytes, std::size_t left) {
+  if (bytes.size() > text_.capacity() - text_.size()) {
+    text_.reserve(std::max(text_.size() + left, 2 * text_.capacity()));
+  }
+  text_.append(bytes);
 }
 
 std::error_code ColumnAligner::Flush() {
@@ -161,102 +222,54 @@ std::error_code ColumnAligner::Flush() {
   return WriteOut();
 }
 
-// A block's width is kept only once it is known to span two lines; a block
-// of one line is as wide as its one cell, which the second walk can measure
-// again. So a single line of a million tabs keeps no widths at all.
-void ColumnAligner::EndColumnCell() {
-  const std::string_view text = text_;
-  const std::size_t tab = text.size() - 1;
-  const std::string_view cell = text.substr(cell_start_, tab - cell_start_);
-  if (column_ < open_.size()) {
-    std::size_t& block = widths_[open_[column_]];
-    block = std::max(block, CellWidth(cell));
-  } else if (column_ < above_columns_) {
-    // The line above has a cell here too, so far alone in its block: the
-    // block spans two lines now. above_cell_ walks the line above to it.
-    const std::size_t above_end = text.find('\t', above_cell_);
-    const std::size_t above =
-        CellWidth(text.substr(above_cell_, above_end - above_cell_));
-    above_cell_ = above_end + 1;
-    open_.push_back(widths_.size());
-    widths_.push_back(std::max(CellWidth(cell), above));
-  } else if (column_ == above_columns_) {
-    // The first cell of this line that no line above reaches; it and those
-    // after it are measured only if the next line joins them.
-    alone_from_ = cell_start_;
-  }
-  ++column_;
-  cell_start_ = text_.size();
-}
-
-void ColumnAligner::EndLine() {
-  // Blocks of columns this line does not reach end here.
-  if (open_.size() > column_) open_.resize(column_);
-  above_columns_ = column_;
-  above_cell_ = alone_from_;
-  column_ = 0;
-  cell_start_ = text_.size();
-}
-
-std::size_t ColumnAligner::CellWidth(std::string_view cell) const {
-  return std::max(settings_.min_width,
-                  CountCharacters(cell) + settings_.padding);
-}
-
+// Writes out the held text and empties the aligner, whatever happens.
 std::error_code ColumnAligner::WriteOut() {
-  const std::error_code e = WriteLines();
+  std::error_code e;
+  try {
+    e = WriteLines(text_);
+  } catch (const std::bad_alloc&) {
+    e = io::OutOfMemory();
+  }
   text_.clear();
-  widths_.clear();
-  open_.clear();
-  cell_start_ = 0;
-  column_ = 0;
-  above_columns_ = 0;
+  tab_held_ = false;
   return e;
 }
 
-// Walks the collected text a second time. A column cell's block is one
-// that came down from the line above, one that opens here and goes on into
-// the next line (numbered in the order Write() kept them, so its width is
-// widths_[that number]), or one of this cell alone. open_ is free for the
-// walk: WriteOut() clears it afterwards.
-std::error_code ColumnAligner::WriteLines() {
-  const std::string_view text = text_;
-  SeparatorFinder separators(text);
-  NextLine next(text);
-  open_.clear();
-  std::size_t blocks = 0;
-  std::size_t column = 0;
-  // An unfinished last line that ends in a tab still has its trailing cell,
-  // and so its bar, to go.
-  for (std::size_t pos = 0; pos < text.size() || column > 0;) {
-    const std::size_t end = separators.Next(pos);
-    const std::string_view cell = text.substr(pos, end - pos);
-    if (column > 0 && settings_.bars) {
+// Measures every block of two lines or more, then writes the lines.
+std::error_code ColumnAligner::WriteLines(std::string_view text) {
+  std::vector<std::size_t> widths(CountBlocks(text), 0);
+  BlockWalk measure(text);
+  while (measure.NextLine()) {
+    for (std::size_t k = 0; k < measure.columns(); ++k) {
+      const BlockWalk::Cell cell = measure.NextCell();
+      if (cell.block == BlockWalk::kAlone) continue;
+      std::size_t& width = widths[cell.block];
+      width = std::max(width, WidthOf(CountCharacters(cell.text)));
+    }
+  }
+
+  BlockWalk walk(text);
+  while (walk.NextLine()) {
+    for (std::size_t k = 0; k < walk.columns(); ++k) {
+      const BlockWalk::Cell cell = walk.NextCell();
+      const std::size_t own = CountCharacters(cell.text);
+      const std::size_t width =
+          cell.block == BlockWalk::kAlone ? WidthOf(own) : widths[cell.block];
+      // A block is at least as wide as each of its cells plus padding.
+      assert(width >= own);
+      if (k > 0 && settings_.bars) {
+        if (std::error_code e = Emit("|"sv)) return e;
+      }
+      if (std::error_code e = Emit(cell.text)) return e;
+      if (std::error_code e = EmitPadding(width - own)) return e;
+    }
+    if (walk.columns() > 0 && settings_.bars) {
       if (std::error_code e = Emit("|"sv)) return e;
     }
-    if (std::error_code e = Emit(cell)) return e;
-    if (end < text.size() && text[end] == '\t') {
-      const std::size_t own = CountCharacters(cell);
-      std::size_t width;
-      if (column < open_.size()) {
-        width = widths_[open_[column]];
-      } else if (next.HasColumn(column, end + 1)) {
-        open_.push_back(blocks++);
-        width = widths_[open_.back()];
-      } else {
-        width = std::max(settings_.min_width, own + settings_.padding);
-      }
-      if (std::error_code e = EmitPadding(width - own)) return e;
-      ++column;
-    } else {
-      if (open_.size() > column) open_.resize(column);
-      column = 0;
-      next.Reset();
-      if (end < text.size()) {
-        if (std::error_code e = Emit("\n"sv)) return e;
-      }
+    if (std::error_code e = Emit(walk.rest())) return e;
+    if (walk.ended()) {
+      if (std::error_code e = Emit("\n"sv)) return e;
     }
-    pos = end + 1;
   }
   return {};
 }
@@ -267,8 +280,19 @@ std::error_code ColumnAligner::Emit(std::string_view bytes) {
 }
 
 std::error_code ColumnAligner::EmitPadding(std::size_t n) {
-  if (pad_run_.size() < n) pad_run_.assign(n, settings_.pad_char);
-  return Emit(std::string_view(pad_run_).substr(0, n));
+  while (n > 0) {
+    const std::size_t run = std::min(n, kMaxPadRun);
+    if (pad_.size() < run) pad_.assign(run, settings_.pad_char);
+    if (std::error_code e = Emit(std::string_view(pad_).substr(0, run))) {
+      return e;
+    }
+    n -= run;
+  }
+  return {};
+}
+
+std::size_t ColumnAligner::WidthOf(std::size_t characters) const {
+  return std::max(settings_.min_width, characters + settings_.padding);
 }
 
 }  // namespace utils::text

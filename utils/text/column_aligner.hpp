@@ -1,6 +1,17 @@
 // ColumnAligner is an elastic tab-stop writer: a Writer that collects text,
 // divided into lines by line feeds and into cells by tabs, and writes it to
-// another Writer as aligned columns.
+// another Writer as aligned columns. With padding 3 and bars on, the three
+// lines
+//
+//   "Log Type\tMessage\n"
+//   "INFO\tHello\tWorld\n"
+//   "x\n"
+//
+// come out as
+//
+//   "Log Type   |Message\n"
+//   "INFO       |Hello   |World\n"
+//   "x\n"
 //
 // A cell ended by a tab is a column cell: a line's first one lies in column
 // 0, its second in column 1, and so on. The text after a line's last tab is
@@ -14,30 +25,33 @@
 // bars on, "|" goes before every cell of a line but the first, the trailing
 // cell included even when it is empty. Each line ends with one line feed.
 // The cell texts, padding runs, bars and line feeds go out as separate
-// writes; empty ones are not written.
+// writes, and empty ones are not written; a padding run longer than 64 KiB
+// goes out in writes of 64 KiB.
 //
-// Text is held until Flush(), except that the end of a line with no tab
-// closes every column block, so everything collected is written at once.
-// Flush() writes the rest, an unfinished last line without a line feed.
+// Text is held until Flush(), except that a line with no tab closes every
+// column block: at its end everything collected is written out, and the
+// line itself goes straight out. Flush() writes the rest, an unfinished last
+// line without a line feed included.
 //
 // The first write that fails or falls short stops the output: what was
 // written stays written, the rest is dropped, and the aligner is emptied.
 // The failure is sticky: later text is dropped too, and the next Flush()
-// returns the failure and leaves a fresh, empty aligner.
+// returns the failure and leaves a fresh, empty aligner. Running out of
+// memory is such a failure (std::errc::not_enough_memory).
 //
-// Work and memory are linear in the text, whatever its shape.
+// Work is linear in the text, whatever its shape. Memory is the text held
+// plus 8 bytes for each column block of two lines or more.
 
 #ifndef LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
 #define LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "utils/io/writer.hpp"
-#include "utils/text/inline_arena.hpp"
 
 namespace utils::text {
 
@@ -57,44 +71,30 @@ class ColumnAligner final : public io::Writer {
   // and how much of bytes was taken up to it.
   io::WriteResult Write(std::string_view bytes) override;
 
+  // The same as Write() of the pieces joined, without joining them.
+  io::WriteResult WriteGathered(
+      std::span<const std::string_view> pieces) override;
+
   // Writes out everything collected and returns the first failure, if any.
   std::error_code Flush();
 
  private:
-  io::WriteResult Collect(std::string_view bytes);
-  void EndColumnCell();
-  void EndLine();
-  std::size_t CellWidth(std::string_view cell) const;
+  std::error_code Collect(std::string_view bytes, std::size_t& taken,
+                          std::size_t left);
+  void Hold(std::string_view bytes, std::size_t left);
   std::error_code WriteOut();
-  std::error_code WriteLines();
+  std::error_code WriteLines(std::string_view text);
   std::error_code Emit(std::string_view bytes);
   std::error_code EmitPadding(std::size_t n);
-
-  // The working memory's first bytes lie inside the aligner, so a short
-  // table costs no heap allocation.
-  static constexpr std::size_t kInlineBytes = 512;
-  template <typename T>
-  using Allocator = ArenaAllocator<T, kInlineBytes>;
-  using Text = std::basic_string<char, std::char_traits<char>, Allocator<char>>;
-  using Sizes = std::vector<std::size_t, Allocator<std::size_t>>;
+  // The width of a cell of that many characters alone in its block.
+  std::size_t WidthOf(std::size_t characters) const;
 
   io::Writer& out_;
   const AlignerSettings settings_;
-  InlineArena<kInlineBytes> arena_;
-  Text text_{Allocator<char>(arena_)};  // collected, unwritten text
-  std::size_t cell_start_ = 0;  // where the current cell begins in text_
-  std::size_t column_ = 0;      // column cells so far on the current line
-  // The width of each column block that spans two lines or more, in the
-  // order their second lines came.
-  Sizes widths_{Allocator<std::size_t>(arena_)};
-  // The blocks of the current line's first columns that come down from
-  // the line above (by column).
-  Sizes open_{Allocator<std::size_t>(arena_)};
-  std::size_t above_columns_ = 0;  // column cells of the line above
-  std::size_t above_cell_ = 0;     // in the line above, the next cell alone
-  std::size_t alone_from_ = 0;     // in this line, the first cell alone
-  std::error_code error_;          // the first failure, until Flush()
-  Text pad_run_{Allocator<char>(arena_)};  // pad_char repeated, for padding
+  std::string text_;       // collected lines that are not written out yet
+  bool tab_held_ = false;  // the unfinished last line of text_ has a tab
+  std::error_code error_;  // the first failure, until Flush()
+  std::string pad_;        // pad_char repeated, for padding runs
 };
 
 }  // namespace utils::text

@@ -1,80 +1,73 @@
 #include "utils/text/format.hpp"
 
-#include <cstring>
+#include <algorithm>
+#include <new>
+#include <vector>
 
 namespace utils::text {
 namespace {
 
-// Formatted text that surely fits in this many bytes is built on the stack,
-// so a short line costs no allocation.
-constexpr std::size_t kSmall = 256;
+// Formats with up to this many pieces, the common ones, keep them on the
+// stack.
+constexpr std::size_t kFewPieces = 8;
 
-class SmallText {
- public:
-  void append(std::string_view s) {
-    if (s.empty()) return;
-    std::memcpy(bytes_ + size_, s.data(), s.size());
-    size_ += s.size();
-  }
-  std::string_view view() const { return {bytes_, size_}; }
-
- private:
-  char bytes_[kSmall];
-  std::size_t size_ = 0;
-};
-
-// The formatted text is never longer: each "%s" and "%%" shrinks it.
-std::size_t MaxSize(std::string_view format,
-                    std::span<const std::string_view> args) {
-  std::size_t size = format.size();
-  for (std::string_view a : args) size += a.size();
-  return size;
+// Each "%" splits off at most two pieces: the text before it and what it
+// stands for.
+std::size_t MaxPieces(std::string_view format) {
+  return 2 * static_cast<std::size_t>(
+                 std::count(format.begin(), format.end(), '%')) +
+         1;
 }
 
-// Appends the formatted text to out; pct is where the first "%" of format
-// is, or npos.
-template <typename Text>
-void FormatInto(Text& out, std::string_view format, std::size_t pct,
-                std::span<const std::string_view> args) {
+// Cuts format into pieces at each "%s" and "%%", with the arguments in
+// place; returns how many it stored. pieces has room for MaxPieces(format).
+std::size_t Split(std::string_view format,
+                  std::span<const std::string_view> args,
+                  std::string_view* pieces) {
+  std::size_t n = 0;
+  auto add = [&](std::string_view p) {
+    if (!p.empty()) pieces[n++] = p;
+  };
   auto next = args.begin();
-  std::size_t i = 0;
-  for (; pct != std::string_view::npos && pct + 1 < format.size();
-       pct = format.find('%', i)) {
-    out.append(format.substr(i, pct - i));
+  std::size_t i = 0;  // where the text not yet in a piece begins
+  std::size_t from = 0;
+  for (std::size_t pct = format.find('%');
+       pct != std::string_view::npos && pct + 1 < format.size();
+       pct = format.find('%', from)) {
     const char verb = format[pct + 1];
     if (verb == 's' && next != args.end()) {
-      out.append(*next++);
+      add(format.substr(i, pct - i));
+      add(*next++);
+      i = pct + 2;
     } else if (verb == '%') {
-      out.append("%");
-    } else {
-      out.append(format.substr(pct, 2));
+      add(format.substr(i, pct + 1 - i));  // up to and with one "%"
+      i = pct + 2;
     }
-    i = pct + 2;
+    // Anything else stays in the text; a "%" right after it is looked at.
+    from = verb == 's' || verb == '%' ? pct + 2 : pct + 1;
   }
-  out.append(format.substr(i));
+  add(format.substr(i));
+  return n;
 }
 
 }  // namespace
 
-std::string Sprintf(std::string_view format,
-                    std::span<const std::string_view> args) {
-  std::string out;
-  out.reserve(MaxSize(format, args));
-  FormatInto(out, format, format.find('%'), args);
-  return out;
-}
-
 std::error_code Fprintf(io::Writer& w, std::string_view format,
                         std::span<const std::string_view> args) {
-  // With no "%" the text is the format itself.
-  const std::size_t pct = format.find('%');
-  if (pct == std::string_view::npos) return io::WriteExactly(w, format);
-  if (MaxSize(format, args) <= kSmall) {
-    SmallText text;
-    FormatInto(text, format, pct, args);
-    return io::WriteExactly(w, text.view());
+  const std::size_t most = MaxPieces(format);
+  if (most == 1) return io::WriteExactly(w, format);
+  if (most <= kFewPieces) {
+    std::string_view pieces[kFewPieces];
+    return io::WriteExactly(w, std::span(pieces, Split(format, args, pieces)));
   }
-  return io::WriteExactly(w, Sprintf(format, args));
+  std::vector<std::string_view> pieces;
+  try {
+    pieces.resize(most);
+  } catch (const std::bad_alloc&) {
+    return io::OutOfMemory();
+  }
+  return io::WriteExactly(
+      w, std::span(pieces.data(), Split(format, args, pieces.data())));
 }
 
 }  // namespace utils::text

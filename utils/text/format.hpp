@@ -4,13 +4,16 @@
 // included, is copied as it is, and so is a "%s" with no argument left.
 // Arguments are never interpreted, so "%" inside one is plain text.
 //
-// The whole formatted text goes to the writer in one Write().
+// The formatted text goes to the writer in one write, as the pieces of the
+// format and the arguments gathered, so an argument is never copied here:
+//
+//   const std::string_view args[] = {"Hello World"};
+//   Fprintf(out, "INFO\t%s\n", args);  // out takes "INFO\tHello World\n"
 
 #ifndef LOGTABLE_UTILS_TEXT_FORMAT_HPP_
 #define LOGTABLE_UTILS_TEXT_FORMAT_HPP_
 
 #include <span>
-#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -18,10 +21,7 @@
 
 namespace utils::text {
 
-std::string Sprintf(std::string_view format,
-                    std::span<const std::string_view> args = {});
-
-// Writes Sprintf(format, args) with io::WriteExactly().
+// Returns what io::WriteExactly() returns for the formatted text.
 std::error_code Fprintf(io::Writer& w, std::string_view format,
                         std::span<const std::string_view> args = {});
 

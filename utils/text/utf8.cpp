@@ -5,13 +5,6 @@ namespace {
 
 constexpr bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-constexpr char16_t kReplacement = u'\uFFFD';
-
-// Code units that c takes in UTF-16.
-constexpr std::size_t Utf16Units(char32_t c) {
-  return c != kInvalid && c > 0xFFFF ? 2 : 1;
-}
-
 }  // namespace
 
 Decoded Decode(std::string_view bytes) {
@@ -68,37 +61,6 @@ std::size_t CountCharacters(std::string_view bytes) {
     ++count;
   }
   return count;
-}
-
-std::u16string ToUtf16(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size());
-  while (!bytes.empty()) {
-    const Decoded d = Decode(bytes);
-    bytes.remove_prefix(d.length);
-    if (d.code_point == kInvalid) {
-      out.push_back(kReplacement);
-    } else if (d.code_point > 0xFFFF) {
-      const char32_t v = d.code_point - 0x10000;
-      out.push_back(static_cast<char16_t>(0xD800 + (v >> 10)));
-      out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
-    } else {
-      out.push_back(static_cast<char16_t>(d.code_point));
-    }
-  }
-  return out;
-}
-
-std::size_t Utf8LengthOfUtf16Prefix(std::string_view utf8, std::size_t units) {
-  std::size_t bytes = 0;
-  while (bytes < utf8.size()) {
-    const Decoded d = Decode(utf8.substr(bytes));
-    const std::size_t n = Utf16Units(d.code_point);
-    if (n > units) break;
-    units -= n;
-    bytes += d.length;
-  }
-  return bytes;
 }
 
 }  // namespace utils::text

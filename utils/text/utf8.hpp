@@ -4,13 +4,12 @@
 // well-formed sequence (RFC 3629: no overlong forms, no encoded surrogates,
 // nothing above U+10FFFF, nothing cut off) yields its code point and length;
 // any other byte yields kInvalid and a length of 1, so every byte of the
-// input belongs to exactly one step. ToUtf16() builds on the same steps.
+// input belongs to exactly one step.
 
 #ifndef LOGTABLE_UTILS_TEXT_UTF8_HPP_
 #define LOGTABLE_UTILS_TEXT_UTF8_HPP_
 
 #include <cstddef>
-#include <string>
 #include <string_view>
 
 namespace utils::text {
@@ -27,14 +26,6 @@ Decoded Decode(std::string_view bytes);
 // The number of characters in bytes: one for each well-formed sequence and
 // one for each byte outside one.
 std::size_t CountCharacters(std::string_view bytes);
-
-// bytes as UTF-16, each byte outside a well-formed sequence as U+FFFD.
-std::u16string ToUtf16(std::string_view bytes);
-
-// How many bytes of utf8 the first `units` code units of ToUtf16(utf8)
-// stand for, counting only whole characters: a character whose units are
-// not all among the first `units` is not counted.
-std::size_t Utf8LengthOfUtf16Prefix(std::string_view utf8, std::size_t units);
 
 }  // namespace utils::text
 
