@@ -8,5 +8,8 @@ wine=$2
 marker=$3
 export WINEPREFIX="$prefix" WINEDEBUG=-all
 "$wine" wineboot.exe --init >"$prefix.log" 2>&1
-wineserver -w
+# Debian's wine64 package keeps wineserver beside wine64, off the PATH.
+server=$(dirname "$wine")/wineserver
+[ -x "$server" ] || server=wineserver
+"$server" -w
 touch "$marker"

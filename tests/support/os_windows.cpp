@@ -3,6 +3,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "tests/support/os.hpp"
 
@@ -71,10 +72,34 @@ struct Opened {
   HANDLE h = nullptr;  // what standard output becomes; nullptr: none
   HANDLE read = nullptr;
   fs::path file;
+  // A slow sink's reader, which skips the filler that made it full.
+  std::thread late_reader;
+  std::string late_read;
 };
 
-Opened Open(Sink sink, const fs::path& dir) {
-  Opened o;
+// A pipe in no-wait mode, full: a write takes nothing, and says success,
+// until its reader starts 200 ms later.
+void OpenNoWaitPipe(Opened& o) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  CreatePipe(&o.read, &o.h, &inherit, 4096);
+  SetHandleInformation(o.read, HANDLE_FLAG_INHERIT, 0);
+  DWORD mode = PIPE_READMODE_BYTE | PIPE_NOWAIT;
+  SetNamedPipeHandleState(o.h, &mode, nullptr, nullptr);
+  const std::string filler(4096, 'f');
+  std::size_t filled = 0;
+  for (DWORD chunk = 4096; chunk > 0;) {
+    DWORD n = 0;
+    if (!WriteFile(o.h, filler.data(), chunk, &n, nullptr)) break;
+    if (n == 0) chunk /= 2;
+    filled += n;
+  }
+  o.late_reader = std::thread([&o, filled] {
+    Sleep(200);
+    o.late_read = ReadAll(o.read).substr(filled);
+  });
+}
+
+void Open(Opened& o, Sink sink, const fs::path& dir) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   switch (sink) {
     case Sink::kPipe:
@@ -97,23 +122,31 @@ Opened Open(Sink sink, const fs::path& dir) {
     case Sink::kFull:
       o.h = OpenFile(kFullDevice, GENERIC_WRITE, OPEN_EXISTING);
       break;
+    case Sink::kNonBlocking:
+      OpenNoWaitPipe(o);
+      break;
     case Sink::kClosed:
     case Sink::kSizeLimit:
+    case Sink::kSlowSocket:
       break;
   }
-  return o;
 }
 
 std::string Drain(Opened& o) {
   if (o.h != nullptr && o.h != INVALID_HANDLE_VALUE) CloseHandle(o.h);
   std::string out;
-  if (o.read != nullptr) {
+  if (o.late_reader.joinable()) {
+    o.late_reader.join();
+    out = std::move(o.late_read);
+    CloseHandle(o.read);
+  } else if (o.read != nullptr) {
     out = ReadAll(o.read);
     CloseHandle(o.read);
   } else if (!o.file.empty()) {
     out = ReadFileAt(o.file);
   }
-  o = Opened{};
+  o.h = o.read = nullptr;
+  o.file.clear();
   return out;
 }
 
@@ -142,8 +175,9 @@ std::wstring Quote(const std::wstring& arg) {
 }  // namespace
 
 std::vector<Sink> SupportedSinks() {
-  std::vector<Sink> sinks = {Sink::kPipe, Sink::kFile, Sink::kClosed,
-                             Sink::kNoReader, Sink::kReadOnly};
+  std::vector<Sink> sinks = {Sink::kPipe,     Sink::kFile,
+                             Sink::kClosed,   Sink::kNoReader,
+                             Sink::kReadOnly, Sink::kNonBlocking};
   const HANDLE full = OpenFile(kFullDevice, GENERIC_WRITE, OPEN_EXISTING);
   if (full != INVALID_HANDLE_VALUE) {
     CloseHandle(full);
@@ -157,6 +191,8 @@ std::error_code ErrorOf(Sink sink) {
     case Sink::kPipe:
     case Sink::kFile:
     case Sink::kSizeLimit:
+    case Sink::kNonBlocking:
+    case Sink::kSlowSocket:
       return {};
     case Sink::kClosed:
       return Error(ERROR_INVALID_HANDLE);
@@ -180,7 +216,7 @@ struct StdoutRedirect::State {
 StdoutRedirect::StdoutRedirect(Sink sink) : state_(std::make_unique<State>()) {
   std::fflush(stdout);
   state_->dir = MakeTempDir();
-  state_->sink = Open(sink, state_->dir);
+  Open(state_->sink, sink, state_->dir);
   state_->saved = GetStdHandle(STD_OUTPUT_HANDLE);
   SetStdHandle(STD_OUTPUT_HANDLE, state_->sink.h);
 }
@@ -203,7 +239,8 @@ RunResult RunProgram(const std::string& program,
   const fs::path dir = MakeTempDir();
   const fs::path cwd = dir / "cwd";
   fs::create_directory(cwd);
-  Opened o = Open(sink, dir);
+  Opened o;
+  Open(o, sink, dir);
 
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE in_read, in_write, err_read, err_write;
