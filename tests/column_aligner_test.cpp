@@ -72,6 +72,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "a\tx\nbb\tccc\td\ty\ne\tf\tgggggg\tz\nh\ti\tw\n",
                  "a    |x\nbb   |ccc   |d        |y\n"
                  "e    |f     |gggggg   |z\nh    |i     |w\n"},
+        RuleCase{"BlockStartsBelowOneThatEnded",
+                 "a\tb\tc\nd\teeeeee\tf\tg\nh\ti\tj\tk\nl\tm\nn\to\tp\n"
+                 "q\tr\ts\n",
+                 "a   |b        |c\nd   |eeeeee   |f   |g\n"
+                 "h   |i        |j   |k\nl   |m\nn   |o   |p\nq   |r   |s\n"},
         RuleCase{"CarriageReturnIsText", "a\r\tb\r\nxy\tz\n",
                  "a\r   |b\r\nxy   |z\n"},
         RuleCase{"MeasuredInCharacters", "h\xC3\xA9llo\tx\nab\ty\n",
@@ -135,10 +140,10 @@ TEST(ColumnAlignerTest, FlushEmptiesTheAligner) {
   EXPECT_FALSE(aligner.Flush());
   out.writes.clear();
 
-  aligner.Write("a\tb\nc\td\nplain\nheld\tcell");
-  EXPECT_EQ(out.Joined(), "a   |b\nc   |d\nplain\n");
+  aligner.Write("plain\na\tb\nc\td\nend\nheld\tcell");
+  EXPECT_EQ(out.Joined(), "plain\na   |b\nc   |d\nend\n");
   EXPECT_FALSE(aligner.Flush());
-  EXPECT_EQ(out.Joined(), "a   |b\nc   |d\nplain\nheld   |cell");
+  EXPECT_EQ(out.Joined(), "plain\na   |b\nc   |d\nend\nheld   |cell");
 }
 
 // For every write of the standard table: a write that fails or falls short
@@ -237,8 +242,11 @@ TEST(ColumnAlignerTest, HandlesAMillionColumnsAndAMillionLines) {
 // model: whole, and before Flush() as far as the last line with no tab.
 // Each goes in as one to three writes, gathered or not.
 TEST(ColumnAlignerTest, AgreesWithThePlainModel) {
-  const std::string_view tokens[] = {"a",  "bb", "\t",       "\t",   "\t",
-                                     "\n", "\n", "\xC3\xA9", "\xFF", "ccc"};
+  // Every other text is mostly tabs, for shapes of many blocks.
+  const std::vector<std::string_view> tokens[] = {
+      {"a", "bb", "\t", "\t", "\t", "\n", "\n", "\xC3\xA9", "\xFF", "ccc"},
+      {"a", "bb", "\t", "\t", "\t", "\t", "\t", "\t", "\n", "\n"},
+  };
   const AlignerSettings settings[] = {
       kTable,
       {.min_width = 4, .padding = 1, .pad_char = '.', .bars = false},
@@ -247,8 +255,9 @@ TEST(ColumnAlignerTest, AgreesWithThePlainModel) {
   std::mt19937 rng(20261222);
   for (int round = 0; round < 3000; ++round) {
     std::string text;
-    for (std::uint32_t n = rng() % 40; n > 0; --n) {
-      text += tokens[rng() % std::size(tokens)];
+    const std::vector<std::string_view>& from = tokens[round / 3 % 2];
+    for (std::uint32_t n = rng() % 60; n > 0; --n) {
+      text += from[rng() % from.size()];
     }
     const AlignerSettings& s = settings[round % std::size(settings)];
     SCOPED_TRACE(testing::Message() << "round " << round << ", text \""

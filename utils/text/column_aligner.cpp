@@ -15,6 +15,9 @@ using namespace std::literals;
 // The longest padding run that goes out in one write.
 constexpr std::size_t kMaxPadRun = 64 << 10;
 
+// The held text's first buffer: room for a short table.
+constexpr std::size_t kFirstCapacity = 256;
+
 // Walks the lines of collected text and tells, for each column cell, the
 // column block it lies in. Both passes of writing out walk with it, so they
 // cannot disagree about blocks.
@@ -28,8 +31,15 @@ class BlockWalk {
  public:
   static constexpr std::size_t kAlone = static_cast<std::size_t>(-1);
 
-  explicit BlockWalk(std::string_view text) : text_(text) {
-    if (!text.empty()) below_ = LineAt(0);
+  explicit BlockWalk(std::string_view text) : text_(text) { Restart(); }
+
+  // Goes back to before the first line, keeping its memory.
+  void Restart() {
+    next_ = 0;
+    below_ = text_.empty() ? Line{} : LineAt(0);
+    columns_ = 0;
+    runs_.clear();
+    numbered_ = 0;
   }
 
   // Moves to the next line; false when there is none.
@@ -123,14 +133,6 @@ class BlockWalk {
   std::size_t numbered_ = 0;  // blocks numbered so far
 };
 
-// How many blocks of two lines or more text has.
-std::size_t CountBlocks(std::string_view text) {
-  BlockWalk walk(text);
-  std::size_t n = 0;
-  while (walk.NextLine()) n += walk.opened();
-  return n;
-}
-
 }  // namespace
 
 ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings)
@@ -205,10 +207,12 @@ std::error_code ColumnAligner::Collect(std::string_view bytes,
 
 // Appends bytes to the held text. Room is made for all left bytes of the
 // write at once, so a long line is copied once and never regrown; growing
-// at least twofold keeps many small writes linear.
+// at least twofold keeps many small writes linear, and the first buffer
+// holds a short table.
 void ColumnAligner::Hold(std::string_view bytes, std::size_t left) {
   if (bytes.size() > text_.capacity() - text_.size()) {
-    text_.reserve(std::max(text_.size() + left, 2 * text_.capacity()));
+    text_.reserve(
+        std::max({text_.size() + left, 2 * text_.capacity(), kFirstCapacity}));
   }
   text_.append(bytes);
 }
@@ -235,20 +239,25 @@ std::error_code ColumnAligner::WriteOut() {
   return e;
 }
 
-// Measures every block of two lines or more, then writes the lines.
+// Counts the blocks of two lines or more, measures them, then writes the
+// lines: three walks down the text.
 std::error_code ColumnAligner::WriteLines(std::string_view text) {
-  std::vector<std::size_t> widths(CountBlocks(text), 0);
-  BlockWalk measure(text);
-  while (measure.NextLine()) {
-    for (std::size_t k = 0; k < measure.columns(); ++k) {
-      const BlockWalk::Cell cell = measure.NextCell();
+  BlockWalk walk(text);
+  std::size_t blocks = 0;
+  while (walk.NextLine()) blocks += walk.opened();
+  std::vector<std::size_t> widths(blocks, 0);
+
+  walk.Restart();
+  while (walk.NextLine()) {
+    for (std::size_t k = 0; k < walk.columns(); ++k) {
+      const BlockWalk::Cell cell = walk.NextCell();
       if (cell.block == BlockWalk::kAlone) continue;
       std::size_t& width = widths[cell.block];
       width = std::max(width, WidthOf(CountCharacters(cell.text)));
     }
   }
 
-  BlockWalk walk(text);
+  walk.Restart();
   while (walk.NextLine()) {
     for (std::size_t k = 0; k < walk.columns(); ++k) {
       const BlockWalk::Cell cell = walk.NextCell();
