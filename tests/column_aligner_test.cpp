@@ -110,14 +110,20 @@ TEST(ColumnAlignerTest, WritesEachPieceApart) {
   EXPECT_EQ(out.writes, kStandardWrites);
 }
 
+// A cell given in many writes still goes out as one.
 TEST(ColumnAlignerTest, CellsMaySpanWrites) {
-  RecordingWriter out;
-  ColumnAligner aligner(out, kTable);
-  for (char c : "Log Type\tMessage\nINFO\tHello World\n"sv) {
-    aligner.Write(std::string_view(&c, 1));
+  const std::string_view text = "Log Type\tMessage\nINFO\tHello World\nplain\n";
+  std::vector<std::string> want = kStandardWrites;
+  want.insert(want.end(), {"plain", "\n"});
+  for (std::size_t piece : {1, 4}) {
+    RecordingWriter out;
+    ColumnAligner aligner(out, kTable);
+    for (std::size_t i = 0; i < text.size(); i += piece) {
+      aligner.Write(text.substr(i, piece));
+    }
+    EXPECT_FALSE(aligner.Flush());
+    EXPECT_EQ(out.writes, want) << "in pieces of " << piece;
   }
-  EXPECT_FALSE(aligner.Flush());
-  EXPECT_EQ(out.writes, kStandardWrites);
 }
 
 TEST(ColumnAlignerTest, TablessLineWritesAllCollectedAtOnce) {
@@ -140,7 +146,9 @@ TEST(ColumnAlignerTest, FlushEmptiesTheAligner) {
   EXPECT_FALSE(aligner.Flush());
   out.writes.clear();
 
-  aligner.Write("plain\na\tb\nc\td\nend\nheld\tcell");
+  aligner.Write("plain\n");
+  EXPECT_EQ(out.Joined(), "plain\n") << "a tab-less line was held";
+  aligner.Write("a\tb\nc\td\nend\nheld\tcell");
   EXPECT_EQ(out.Joined(), "plain\na   |b\nc   |d\nend\n");
   EXPECT_FALSE(aligner.Flush());
   EXPECT_EQ(out.Joined(), "plain\na   |b\nc   |d\nend\nheld   |cell");
