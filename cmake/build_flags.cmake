@@ -1,0 +1,56 @@
+# Flags for logtable's own targets, as interface targets they link to:
+#
+#   logtable_warnings      -Wall -Wextra -Wpedantic; CMAKE_COMPILE_WARNING_AS_ERROR
+#                          makes them errors
+#   logtable_hardening     stack protector, _FORTIFY_SOURCE, and build paths
+#                          kept out of the objects
+#   logtable_program_link  how the program links: static-pie or pie, RELRO
+#                          with immediate binding, no executable stack; on
+#                          Windows no time stamp in the executable
+#
+# and the sanitizer and fuzzer builds, which apply to everything in this
+# directory and below.
+
+add_library(logtable_warnings INTERFACE)
+target_compile_options(logtable_warnings INTERFACE
+  "$<$<COMPILE_LANGUAGE:CXX>:-Wall;-Wextra;-Wpedantic>")
+
+add_library(logtable_hardening INTERFACE)
+add_library(logtable_program_link INTERFACE)
+
+# Objects name their sources relative to the tree, wherever it lies.
+target_compile_options(logtable_hardening INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>
+  $<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}/=>)
+
+if(LOGTABLE_SANITIZE)
+  # The sanitizer runtimes work only in a dynamic link.
+  set(LOGTABLE_STATIC OFF)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(LOGTABLE_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  set(LOGTABLE_STATIC OFF)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+elseif(LOGTABLE_FUZZ)
+  message(WARNING "LOGTABLE_FUZZ needs clang; fuzz_table is not built")
+elseif(WIN32)
+  # The program links statically through the toolchain file; ASLR, high-
+  # entropy ASLR and NX are the linker's defaults.
+  target_link_options(logtable_program_link INTERFACE
+    -Wl,--no-insert-timestamp)
+else()
+  # _FORTIFY_SOURCE works only in an optimised build.
+  target_compile_options(logtable_hardening INTERFACE
+    -fstack-protector-strong $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  target_link_options(logtable_program_link INTERFACE
+    -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+  if(LOGTABLE_STATIC)
+    target_link_options(logtable_program_link INTERFACE -static-pie)
+  else()
+    target_link_options(logtable_program_link INTERFACE -pie)
+  endif()
+  target_compile_options(logtable_program_link INTERFACE -fPIE)
+endif()

@@ -1,0 +1,3 @@
+int Greet(const char* message);
+
+int main() { return Greet("from a shared library"); }

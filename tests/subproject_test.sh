@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# subproject_test.sh SOURCE-DIR CXX-COMPILER: builds tests/subproject, which
+# adds logtable as a subdirectory and links it into a shared library, runs
+# its program, and checks that logtable left the parent project alone: no
+# cache variable of its own set, no tests, no package, and nothing of
+# logtable's in the parent's install.
+set -euo pipefail
+source=$1
+cxx=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+build=$tmp/build
+
+cmake -S "$here/subproject" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DLOGTABLE_SOURCE_DIR="$source" >"$tmp/configure.log" 2>&1 ||
+  { cat "$tmp/configure.log"; exit 1; }
+cmake --build "$build" >"$tmp/build.log" 2>&1 ||
+  { cat "$tmp/build.log"; exit 1; }
+
+want=$'Log Type   |Message\nINFO       |from a shared library'
+got=$(LD_LIBRARY_PATH=$build "$build/app")
+[[ $got == "$want" ]] || { printf 'app printed:\n%s\n' "$got"; exit 1; }
+
+build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+[[ -z $build_type ]] ||
+  { echo "the parent's CMAKE_BUILD_TYPE became '$build_type'"; exit 1; }
+tests=$(cd "$build" && ctest -N | sed -n 's/^Total Tests: //p')
+[[ $tests == 0 ]] || { echo "the parent got $tests tests"; exit 1; }
+[[ ! -e $build/CPackConfig.cmake ]] || { echo "the parent got a package"; exit 1; }
+[[ ! -e $build/logtable/logtable ]] || { echo "the program was built"; exit 1; }
+
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
+installed=$(cd "$tmp/prefix" && find . -type f | sort)
+want_files=$'./bin/app\n./lib/libgreeting.so'
+[[ $installed == "$want_files" ]] ||
+  { printf 'the parent installed:\n%s\n' "$installed"; exit 1; }
+echo "built into a shared library as a subproject; the parent kept its own"
