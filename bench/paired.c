@@ -69,9 +69,9 @@ int main(int argc, char** argv) {
     }
     ratio[i] = a[i] / b[i];
   }
-  printf("  paired wall time over %d runs: %.1f us against %.1f us, "
-         "median ratio %.3f\n",
-         runs, Median(a, runs) * 1e6, Median(b, runs) * 1e6,
-         Median(ratio, runs));
+  printf(
+      "  paired wall time over %d runs: %.1f us against %.1f us, "
+      "median ratio %.3f\n",
+      runs, Median(a, runs) * 1e6, Median(b, runs) * 1e6, Median(ratio, runs));
   return 0;
 }

@@ -1,118 +1,112 @@
 #!/usr/bin/env bash
-# Runs every test of logtable: checks formatting, then builds and tests a
-# Release build, a build with AddressSanitizer and UndefinedBehaviorSanitizer
-# and the Windows build under wine64, all with warnings as errors, and runs
-# the fuzzer (clang's libFuzzer) for a bounded number of inputs.
+# test.sh [LEG...]: runs the tests of logtable, leg by leg; with no LEG, all
+# of them, in this order:
 #
-# The Windows leg needs mingw-w64 and wine64, the fuzzer clang and its
-# runtime: run as root on Debian, this installs them; elsewhere it skips that
-# leg and says so, except under CI=true, where a missing toolchain fails the
-# run.
+#   format        the sources against .clang-format
+#   release       static-pie program: build, CTest, .tar.gz
+#   sanitize      AddressSanitizer and UndefinedBehaviorSanitizer: build, CTest
+#   deb           dynamic program: build, CTest, .deb (lintian, hardening)
+#   windows       Windows program: build, CTest under wine64, .zip
+#   fuzz          the libFuzzer target for LOGTABLE_FUZZ_RUNS inputs
+#   reproducible  two clones in different folders give the same artefacts
 #
-# Builds go to build-tests/ (or $LOGTABLE_TEST_DIR). Exits non-zero on the
-# first failure.
+# Each leg but format and reproducible is `cmake --workflow --preset LEG`,
+# with warnings as errors. Run as root on Debian, it first installs what its
+# legs need (apt-get); elsewhere it names what is missing and stops. Builds
+# go to build-tests/. Exits non-zero on the first failure.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/packages.sh"
-out=${LOGTABLE_TEST_DIR:-$root/build-tests}
-jobs=$(nproc 2>/dev/null || echo 2)
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+
+all_legs=(format release sanitize deb windows fuzz reproducible)
+build_tools=(g++ cmake make libgtest-dev pkg-config)
+declare -A needs=(
+  [format]="clang-format"
+  [release]="${build_tools[*]}"
+  [sanitize]="${build_tools[*]}"
+  [deb]="${build_tools[*]} dpkg-dev lintian devscripts"
+  [windows]="cmake make g++-mingw-w64-x86-64-posix wine64 googletest"
+  [fuzz]="cmake make clang libclang-rt-dev"
+  [reproducible]="git ${build_tools[*]} dpkg-dev g++-mingw-w64-x86-64-posix"
+)
 
 step() { printf '\n=== %s\n' "$*"; }
 
-check_format() {
-  step "formatting"
+format_leg() {
   local files
-  mapfile -t files < <(cd "$root" && find main.cpp utils tests bench fuzz \
-    -type f \( -name '*.cpp' -o -name '*.hpp' -o -name '*.c' \) 2>/dev/null |
-    sort)
+  mapfile -t files < <(cd "$root" && git ls-files -- '*.cpp' '*.hpp' '*.c')
   (cd "$root" && clang-format --dry-run --Werror "${files[@]}")
   echo "${#files[@]} files formatted as .clang-format says"
 }
 
-# build_and_test NAME CMAKE-ARGUMENTS...
-build_and_test() {
-  local dir=$out/$1
-  shift
-  step "build $(basename "$dir")"
-  cmake -S "$root" -B "$dir" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON "$@"
-  cmake --build "$dir" --parallel "$jobs"
-  step "test $(basename "$dir")"
-  ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
+# Clones HEAD into two folders of different depths under
+# build-tests/reproducible/, makes every artefact in each, and compares them
+# byte for byte.
+reproducible_leg() {
+  local tmp=$root/build-tests/reproducible
+  rm -rf "$tmp"
+  local a=$tmp/a b=$tmp/second/folder/elsewhere
+  echo "comparing two clones of HEAD ($(git -C "$root" rev-parse --short HEAD))"
+  git clone -q "$root" "$a"
+  git clone -q "$root" "$b"
+  local tree preset
+  for tree in "$a" "$b"; do
+    for preset in release deb windows; do
+      (cd "$tree" &&
+        cmake --preset "$preset" -DLOGTABLE_BUILD_TESTS=OFF >/dev/null &&
+        cmake --build --preset "$preset" >/dev/null &&
+        cpack --preset "$preset" >/dev/null 2>&1) ||
+        { echo "error: building $preset in $tree failed" >&2; return 1; }
+    done
+  done
+  local artefacts=(release/logtable windows/logtable.exe
+    release/packages/*.tar.gz deb/packages/*.deb windows/packages/*.zip)
+  local differ=0 path
+  for path in "${artefacts[@]}"; do
+    local one two
+    one=$(cd "$a/build-tests" && sha256sum $path)
+    two=$(cd "$b/build-tests" && sha256sum $path)
+    echo "$one"
+    if [[ $one != "$two" ]]; then
+      echo "  differs in the second folder: $two"
+      differ=1
+    fi
+  done
+  ((differ == 0)) || { echo "error: the artefacts differ" >&2; return 1; }
 }
 
-windows_packages=(g++-mingw-w64-x86-64-posix wine64)
-fuzz_packages=(clang libclang-rt-dev)
-fuzz_runs=${LOGTABLE_FUZZ_RUNS:-350000}
-
-# skip_or_fail LEG PACKAGE...: a leg whose tools are missing.
-skip_or_fail() {
-  local leg=$1
-  shift
-  if [[ ${CI:-} == true ]]; then
-    echo "error: the $leg leg needs: $*" >&2
-    return 1
-  fi
-  step "skipping the $leg leg: its tools are missing;" \
-    "install them with: apt-get install $*"
+run_leg() {
+  case $1 in
+    format) format_leg ;;
+    reproducible) reproducible_leg ;;
+    *) (cd "$root" && cmake --workflow --preset "$1" --fresh) ;;
+  esac
 }
 
-have_windows_tools() {
-  command -v x86_64-w64-mingw32-g++-posix >/dev/null &&
-    { command -v wine64 >/dev/null || [[ -x /usr/lib/wine/wine64 ]]; }
-}
+legs=("$@")
+((${#legs[@]} > 0)) || legs=("${all_legs[@]}")
+packages=()
+for leg in "${legs[@]}"; do
+  [[ -v needs[$leg] ]] ||
+    { echo "error: no leg '$leg'; the legs are: ${all_legs[*]}" >&2; exit 2; }
+  read -r -a more <<<"${needs[$leg]}"
+  packages+=("${more[@]}")
+done
+if ! ensure_packages "${packages[@]}"; then
+  mapfile -t missing < <(missing_packages "${packages[@]}")
+  echo "error: these legs need Debian packages that are missing:" \
+    "${missing[*]}; install them (apt-get install ${missing[*]}) or run" \
+    "this as root on Debian" >&2
+  exit 1
+fi
 
-windows_leg() {
-  if ! have_windows_tools; then
-    ensure_packages "${windows_packages[@]}" || true
-  fi
-  have_windows_tools || {
-    skip_or_fail Windows "${windows_packages[@]}"
-    return
-  }
-  build_and_test windows -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
-}
-
-have_fuzz_tools() {
-  local runtime
-  command -v clang++ >/dev/null &&
-    runtime=$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a) &&
-    [[ -f $runtime ]]
-}
-
-# Runs fuzz_table over a copy of the seed corpus; a crash or a divergence
-# from the model fails the leg and leaves the input in build-tests/fuzz/.
-fuzz_leg() {
-  if ! have_fuzz_tools; then
-    ensure_packages "${fuzz_packages[@]}" || true
-  fi
-  have_fuzz_tools || {
-    skip_or_fail fuzz "${fuzz_packages[@]}"
-    return
-  }
-  local dir=$out/fuzz
-  step "build fuzz"
-  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++ -DLOGTABLE_FUZZ=ON \
-    -DLOGTABLE_BUILD_TESTS=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-  cmake --build "$dir" --parallel "$jobs" --target fuzz_table
-  step "fuzz $fuzz_runs inputs"
-  rm -rf "$dir/corpus"
-  mkdir -p "$dir/corpus"
-  cp "$root"/fuzz/corpus/* "$dir/corpus/"
-  if ! "$dir/fuzz/fuzz_table" -runs="$fuzz_runs" -max_len=4096 \
-    -artifact_prefix="$dir/" "$dir/corpus" >"$dir/fuzz.log" 2>&1; then
-    tail -n 40 "$dir/fuzz.log"
-    echo "error: the fuzzer found a failing input; see $dir/" >&2
-    return 1
-  fi
-  grep -E '^Done [0-9]+ runs' "$dir/fuzz.log"
-}
-
-check_format
-build_and_test release -DCMAKE_BUILD_TYPE=Release
-build_and_test sanitize -DCMAKE_BUILD_TYPE=Debug -DLOGTABLE_SANITIZE=ON
-windows_leg
-fuzz_leg
-step "all tests passed"
+for leg in "${legs[@]}"; do
+  step "$leg"
+  start=$SECONDS
+  run_leg "$leg"
+  echo "($leg: $((SECONDS - start)) s)"
+done
+step "passed: ${legs[*]}"
