@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # startup.sh [LOGTABLE]: counts the whole-process instructions of the release
 # logtable and of bench/reference.c (the same ten writes of the table,
-# linked the same way) with callgrind, and prints both, their ratio, each
+# linked the same way, static-pie) with callgrind, and prints both, their ratio, each
 # one's peak resident memory, and the median of their paired wall times.
 # Instruction counts repeat exactly for the same binary and environment,
 # however busy the machine is; glibc's start-up reads the environment, so
@@ -20,7 +20,7 @@ if [[ -z $program ]]; then
 fi
 program=$(realpath "$program")
 reference=$build/reference
-cc -O2 -static -o "$reference" "$root/bench/reference.c"
+cc -O2 -fPIE -static-pie -o "$reference" "$root/bench/reference.c"
 cc -O2 -o "$build/paired" "$root/bench/paired.c"
 
 instructions() {

@@ -8,10 +8,13 @@
 #   deb           dynamic program: build, CTest, .deb (lintian, hardening)
 #   windows       Windows program: build, CTest under wine64, .zip
 #   fuzz          the libFuzzer target for LOGTABLE_FUZZ_RUNS inputs
+#   arm64         64-bit Arm programs, static and dynamic: build, CTest under
+#                 qemu, .tar.gz and .deb
 #   reproducible  two clones in different folders give the same artefacts
 #
-# Each leg but format and reproducible is `cmake --workflow --preset LEG`,
-# with warnings as errors. Run as root on Debian, it first installs what its
+# Each leg but format, arm64 and reproducible is `cmake --workflow --preset
+# LEG`; arm64 is the workflows arm64 and deb-arm64. All build with warnings
+# as errors. Run as root on Debian, it first installs what its
 # legs need (apt-get); elsewhere it names what is missing and stops. Builds
 # go to build-tests/. Exits non-zero on the first failure.
 set -euo pipefail
@@ -21,7 +24,7 @@ source "$root/scripts/packages.sh"
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
-all_legs=(format release sanitize deb windows fuzz reproducible)
+all_legs=(format release sanitize deb windows fuzz arm64 reproducible)
 build_tools=(g++ cmake make libgtest-dev pkg-config)
 declare -A needs=(
   [format]="clang-format"
@@ -30,7 +33,11 @@ declare -A needs=(
   [deb]="${build_tools[*]} dpkg-dev lintian devscripts"
   [windows]="cmake make g++-mingw-w64-x86-64-posix wine64 googletest"
   [fuzz]="cmake make clang libclang-rt-dev"
-  [reproducible]="git ${build_tools[*]} dpkg-dev g++-mingw-w64-x86-64-posix"
+  # The arm64 C library as Debian packages it, for dpkg-shlibdeps.
+  [arm64]="cmake make g++-aarch64-linux-gnu qemu-user-static googletest \
+dpkg-dev lintian devscripts libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64"
+  [reproducible]="git ${build_tools[*]} dpkg-dev g++-mingw-w64-x86-64-posix \
+g++-aarch64-linux-gnu libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64"
 )
 
 step() { printf '\n=== %s\n' "$*"; }
@@ -54,7 +61,7 @@ reproducible_leg() {
   git clone -q "$root" "$b"
   local tree preset
   for tree in "$a" "$b"; do
-    for preset in release deb windows; do
+    for preset in release deb windows arm64 deb-arm64; do
       (cd "$tree" &&
         cmake --preset "$preset" -DLOGTABLE_BUILD_TESTS=OFF >/dev/null &&
         cmake --build --preset "$preset" >/dev/null &&
@@ -62,8 +69,9 @@ reproducible_leg() {
         { echo "error: building $preset in $tree failed" >&2; return 1; }
     done
   done
-  local artefacts=(release/logtable windows/logtable.exe
-    release/packages/*.tar.gz deb/packages/*.deb windows/packages/*.zip)
+  local artefacts=(release/logtable windows/logtable.exe arm64/logtable
+    release/packages/*.tar.gz deb/packages/*.deb windows/packages/*.zip
+    arm64/packages/*.tar.gz deb-arm64/packages/*.deb)
   local differ=0 path
   for path in "${artefacts[@]}"; do
     local one two
@@ -82,6 +90,10 @@ run_leg() {
   case $1 in
     format) format_leg ;;
     reproducible) reproducible_leg ;;
+    arm64)
+      (cd "$root" && cmake --workflow --preset arm64 --fresh &&
+        cmake --workflow --preset deb-arm64 --fresh)
+      ;;
     *) (cd "$root" && cmake --workflow --preset "$1" --fresh) ;;
   esac
 }
@@ -95,6 +107,9 @@ for leg in "${legs[@]}"; do
   read -r -a more <<<"${needs[$leg]}"
   packages+=("${more[@]}")
 done
+if [[ " ${packages[*]}" == *:arm64* ]]; then
+  ensure_architecture arm64 || true
+fi
 if ! ensure_packages "${packages[@]}"; then
   mapfile -t missing < <(missing_packages "${packages[@]}")
   echo "error: these legs need Debian packages that are missing:" \

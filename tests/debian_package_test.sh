@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# debian_package_test.sh contents|install BUILD-DIR
+# debian_package_test.sh contents|install BUILD-DIR [ARCHITECTURE]
 #
 # contents: builds the Debian package with CPack and checks its files and
-# fields, that lintian --pedantic finds no error or warning in it, and that
+# fields (its Architecture ARCHITECTURE, by default this machine's), that lintian --pedantic finds no error or warning in it, and that
 # hardening-check finds its program position-independent, stack-protected,
 # with RELRO and immediate binding.
 #
@@ -13,6 +13,7 @@
 set -euo pipefail
 mode=$1
 build=$2
+architecture=${3:-$(dpkg --print-architecture)}
 out=$build/packages
 table=$'Log Type   |Message\nINFO       |Hello World'
 
@@ -38,7 +39,8 @@ case $mode in
       [[ $(dpkg-deb -f "$deb" "${field%%:*}") == "${field#*:}" ]] ||
         { echo "wrong ${field%%:*}: $(dpkg-deb -f "$deb" "${field%%:*}")"; exit 1; }
     done
-    [[ $(dpkg-deb -f "$deb" Architecture) == "$(dpkg --print-architecture)" ]]
+    [[ $(dpkg-deb -f "$deb" Architecture) == "$architecture" ]] ||
+      { echo "wrong Architecture: $(dpkg-deb -f "$deb" Architecture)"; exit 1; }
     grep -q 'libc6 (>= ' <<<"$(dpkg-deb -f "$deb" Depends)" ||
       { echo "Depends does not name libc6: $(dpkg-deb -f "$deb" Depends)"; exit 1; }
     grep -q 'aligned two-row table' <<<"$(dpkg-deb -f "$deb" Description)"
@@ -63,6 +65,10 @@ case $mode in
   install)
     if [[ ${CI:-} != true && ${LOGTABLE_SYSTEM_TESTS:-} != 1 ]]; then
       echo "changes the machine: runs only under CI=true or LOGTABLE_SYSTEM_TESTS=1"
+      exit 77
+    fi
+    if [[ $architecture != "$(dpkg --print-architecture)" ]]; then
+      echo "a package for $architecture: not installed on this machine"
       exit 77
     fi
     if [[ $(id -u) != 0 ]] || ! command -v dpkg >/dev/null; then

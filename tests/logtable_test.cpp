@@ -9,11 +9,28 @@
 
 namespace {
 
-using logtable_test::RunProgram;
 using logtable_test::RunResult;
 using logtable_test::Sink;
 
 const std::string kTable = "Log Type   |Message\nINFO       |Hello World\n";
+
+// Runs the program with args. A cross build starts it through the emulator
+// that runs the tests, named by LOGTABLE_LAUNCHER with "|" between words.
+RunResult RunLogtable(const std::vector<std::string>& args, Sink sink) {
+  std::vector<std::string> command;
+#ifdef LOGTABLE_LAUNCHER
+  const std::string launcher = LOGTABLE_LAUNCHER;
+  for (std::size_t from = 0, bar;; from = bar + 1) {
+    bar = launcher.find('|', from);
+    command.push_back(launcher.substr(from, bar - from));
+    if (bar == std::string::npos) break;
+  }
+#endif
+  command.push_back(LOGTABLE_PROGRAM);
+  command.insert(command.end(), args.begin(), args.end());
+  return logtable_test::RunProgram(command.front(),
+                                   {command.begin() + 1, command.end()}, sink);
+}
 
 void ExpectCleanRun(const RunResult& r) {
   EXPECT_EQ(r.failure, "");
@@ -28,7 +45,7 @@ class LogtableSinkTest : public testing::TestWithParam<Sink> {};
 // Standard input is a pipe that never delivers in every run: a program
 // that read it would never end.
 TEST_P(LogtableSinkTest, PrintsTheTableOrNothingAndExitsZero) {
-  const RunResult r = RunProgram(LOGTABLE_PROGRAM, {}, GetParam());
+  const RunResult r = RunLogtable({}, GetParam());
   ExpectCleanRun(r);
   EXPECT_EQ(r.out, logtable_test::ExpectedOutput(GetParam(), kTable));
 }
@@ -54,7 +71,7 @@ TEST(LogtableTest, IgnoresItsArguments) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(testing::Message() << args.size() << " arguments");
-    const RunResult r = RunProgram(LOGTABLE_PROGRAM, args, Sink::kPipe);
+    const RunResult r = RunLogtable(args, Sink::kPipe);
     ExpectCleanRun(r);
     EXPECT_EQ(r.out, kTable);
   }

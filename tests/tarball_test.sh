@@ -29,5 +29,6 @@ grep -q 'GNU_RELRO' <<<"$segments" || fail "no RELRO"
 grep -q 'BIND_NOW' <<<"$dynamic" || fail "no immediate binding"
 grep -Eq 'FLAGS_1.*PIE' <<<"$dynamic" || fail "not marked PIE"
 grep -Eq 'GNU_STACK.* RW ' <<<"$segments" || fail "executable stack"
-grep -q __stack_chk_fail <<<"$(nm "$program")" || fail "no stack protector"
+grep -q __stack_chk_fail <<<"$(readelf -sW "$program")" ||
+  fail "no stack protector"
 echo "$(basename "$tarball"): program, licence and man page; static-pie, hardened"
