@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # startup.sh [LOGTABLE]: counts the whole-process instructions of the release
 # logtable and of bench/reference.c (the same ten writes of the table,
-# linked the same way, static-pie) with callgrind, and prints both, their ratio, each
-# one's peak resident memory, and the median of their paired wall times.
+# linked the same way: static-pie) with callgrind, and prints both, their
+# ratio, each one's peak resident memory, and the median of their paired
+# wall times.
 # Instruction counts repeat exactly for the same binary and environment,
 # however busy the machine is; glibc's start-up reads the environment, so
 # both run with the same one: the caller's, and empty.

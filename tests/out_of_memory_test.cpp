@@ -112,10 +112,16 @@ TEST_P(OutOfMemoryTest, AlignerIsEmptyAndUsableAfterwards) {
   }
 }
 
+// The third message makes the aligner write out its first lines at the
+// empty line, so a later failure leaves those written.
+const std::string kMessages[] = {"Hello World", kTabs + "\n" + kTabs,
+                                 "x\n\na\tb\nc\td"};
+const char* const kNames[] = {"Plain", "TwoLinesOfTabs", "SecondTable"};
+
 INSTANTIATE_TEST_SUITE_P(Messages, OutOfMemoryTest,
-                         testing::Values("Hello World", kTabs + "\n" + kTabs),
+                         testing::ValuesIn(kMessages),
                          [](const testing::TestParamInfo<std::string>& info) {
-                           return info.index == 0 ? "Plain" : "TwoLinesOfTabs";
+                           return kNames[info.index];
                          });
 
 }  // namespace
