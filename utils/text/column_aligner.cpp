@@ -18,6 +18,21 @@ constexpr std::size_t kMaxPadRun = 64 << 10;
 // The held text's first buffer: room for a short table.
 constexpr std::size_t kFirstCapacity = 256;
 
+// The tabs in s, compared 32 bytes at a time into a byte counter, which the
+// compiler turns into vector compares: several times faster on a long line
+// than std::count, which it does not.
+std::size_t CountTabs(std::string_view s) {
+  std::size_t n = 0;
+  std::size_t i = 0;
+  for (; i + 32 <= s.size(); i += 32) {
+    unsigned char block = 0;
+    for (std::size_t j = 0; j < 32; ++j) block += s[i + j] == '\t';
+    n += block;
+  }
+  for (; i < s.size(); ++i) n += s[i] == '\t';
+  return n;
+}
+
 // Walks the lines of collected text and tells, for each column cell, the
 // column block it lies in. Both passes of writing out walk with it, so they
 // cannot disagree about blocks.
@@ -104,8 +119,7 @@ class BlockWalk {
   Line LineAt(std::size_t pos) const {
     Line l;
     l.end = std::min(text_.find('\n', pos), text_.size());
-    l.tabs = static_cast<std::size_t>(
-        std::count(text_.begin() + pos, text_.begin() + l.end, '\t'));
+    l.tabs = CountTabs(text_.substr(pos, l.end - pos));
     return l;
   }
 
@@ -176,15 +190,16 @@ std::error_code ColumnAligner::Collect(std::string_view bytes,
     const std::string_view rest = bytes.substr(taken);
     const std::size_t lf = rest.find('\n');
     const std::string_view line = rest.substr(0, lf);
-    const bool tab = line.find('\t') != std::string_view::npos;
+    // Once the line has a tab, the rest of it need not be searched.
+    const bool tab = tab_held_ || line.find('\t') != std::string_view::npos;
     if (lf == std::string_view::npos) {
       Hold(rest, left - taken);
-      tab_held_ = tab_held_ || tab;
+      tab_held_ = tab;
       taken = bytes.size();
       return {};
     }
     taken += lf + 1;
-    if (tab || tab_held_) {
+    if (tab) {
       Hold(rest.substr(0, lf + 1), left - (taken - lf - 1));
       tab_held_ = false;
       continue;
