@@ -34,8 +34,8 @@ std::size_t CountTabs(std::string_view s) {
 }
 
 // Walks the lines of collected text and tells, for each column cell, the
-// column block it lies in. Both passes of writing out walk with it, so they
-// cannot disagree about blocks.
+// column block it lies in. Every pass of writing out walks with it, so the
+// passes cannot disagree about blocks.
 //
 // A line's column cells fall into blocks by how many column cells the lines
 // above and below it have: columns [0, continued) come down from above,

@@ -39,8 +39,9 @@
 // returns the failure and leaves a fresh, empty aligner. Running out of
 // memory is such a failure (std::errc::not_enough_memory).
 //
-// Work is linear in the text, whatever its shape. Memory is the text held
-// plus 8 bytes for each column block of two lines or more.
+// Work is linear in the text, whatever its shape. Memory is the text held,
+// 8 bytes for each column block of two lines or more, and at most 64 KiB of
+// padding.
 
 #ifndef LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
 #define LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
