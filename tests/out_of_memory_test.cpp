@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "utils/system/log_model.hpp"
@@ -62,10 +63,16 @@ const std::error_code kOutOfMemory =
 
 const std::string kTabs(1000, '\t');
 
-class OutOfMemoryTest : public testing::TestWithParam<std::string> {};
+struct Message {
+  const char* name;
+  std::string text;
+  friend void PrintTo(const Message& m, std::ostream* os) { *os << m.name; }
+};
+
+class OutOfMemoryTest : public testing::TestWithParam<Message> {};
 
 TEST_P(OutOfMemoryTest, PrintReturnsTheErrorAtEveryAllocation) {
-  const auto lm = utils::system::NewLogModel(GetParam());
+  const auto lm = utils::system::NewLogModel(GetParam().text);
   PreparedWriter whole(1 << 20);
   std::size_t allocations;
   {
@@ -89,7 +96,7 @@ TEST_P(OutOfMemoryTest, PrintReturnsTheErrorAtEveryAllocation) {
 
 // The aligner that ran out is empty and takes the next table as a new one.
 TEST_P(OutOfMemoryTest, AlignerIsEmptyAndUsableAfterwards) {
-  const std::string text = "Log Type\tMessage\nINFO\t" + GetParam() + "\n";
+  const std::string text = "Log Type\tMessage\nINFO\t" + GetParam().text + "\n";
   const utils::text::AlignerSettings table{.padding = 3, .bars = true};
   for (long k = 0;; ++k) {
     PreparedWriter out(1 << 20);
@@ -114,14 +121,13 @@ TEST_P(OutOfMemoryTest, AlignerIsEmptyAndUsableAfterwards) {
 
 // The third message makes the aligner write out its first lines at the
 // empty line, so a later failure leaves those written.
-const std::string kMessages[] = {"Hello World", kTabs + "\n" + kTabs,
-                                 "x\n\na\tb\nc\td"};
-const char* const kNames[] = {"Plain", "TwoLinesOfTabs", "SecondTable"};
-
-INSTANTIATE_TEST_SUITE_P(Messages, OutOfMemoryTest,
-                         testing::ValuesIn(kMessages),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           return kNames[info.index];
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Messages, OutOfMemoryTest,
+    testing::Values(Message{"Plain", "Hello World"},
+                    Message{"TwoLinesOfTabs", kTabs + "\n" + kTabs},
+                    Message{"SecondTable", "x\n\na\tb\nc\td"}),
+    [](const testing::TestParamInfo<Message>& info) {
+      return info.param.name;
+    });
 
 }  // namespace
