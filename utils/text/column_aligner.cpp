@@ -84,6 +84,8 @@ class BlockWalk {
   bool ended() const { return ended_; }             // by a line feed
   std::size_t columns() const { return columns_; }  // column cells
   std::size_t opened() const { return opened_; }    // blocks started here
+  // The first column cells, those in blocks of two lines or more.
+  std::size_t in_blocks() const { return continued_ + opened_; }
 
   struct Cell {
     std::string_view text;
@@ -264,9 +266,8 @@ std::error_code ColumnAligner::WriteLines(std::string_view text) {
 
   walk.Restart();
   while (walk.NextLine()) {
-    for (std::size_t k = 0; k < walk.columns(); ++k) {
+    for (std::size_t k = 0; k < walk.in_blocks(); ++k) {
       const BlockWalk::Cell cell = walk.NextCell();
-      if (cell.block == BlockWalk::kAlone) continue;
       std::size_t& width = widths[cell.block];
       width = std::max(width, WidthOf(CountCharacters(cell.text)));
     }
