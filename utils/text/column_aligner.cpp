@@ -15,6 +15,10 @@ using namespace std::literals;
 // The longest padding run that goes out in one write.
 constexpr std::size_t kMaxPadRun = 64 << 10;
 
+// Long lines are read this much at a time, to keep each piece in cache
+// while it is read twice.
+constexpr std::size_t kWindow = 16 << 10;
+
 // The held text's first buffer: room for a short table.
 constexpr std::size_t kFirstCapacity = 256;
 
@@ -118,11 +122,21 @@ class BlockWalk {
     std::size_t tabs = 0;  // its column cells
   };
 
+  // The line that begins at pos, read a window at a time, so that counting
+  // finds in cache what the search for its end has just read.
   Line LineAt(std::size_t pos) const {
-    Line l;
-    l.end = std::min(text_.find('\n', pos), text_.size());
-    l.tabs = CountTabs(text_.substr(pos, l.end - pos));
-    return l;
+    Line l{pos, 0};
+    for (;;) {
+      const std::string_view window = text_.substr(l.end, kWindow);
+      const std::size_t lf = window.find('\n');
+      l.tabs += CountTabs(window.substr(0, lf));
+      if (lf != std::string_view::npos) {
+        l.end += lf;
+        return l;
+      }
+      l.end += window.size();
+      if (l.end == text_.size()) return l;
+    }
   }
 
   // Columns [column, next run's column) lie in blocks that started on one
