@@ -204,19 +204,20 @@ std::error_code ColumnAligner::Collect(std::string_view bytes,
                                        std::size_t& taken, std::size_t left) {
   while (taken < bytes.size()) {
     const std::string_view rest = bytes.substr(taken);
+    const std::size_t rest_left = left - taken;  // rest and later pieces
     const std::size_t lf = rest.find('\n');
     const std::string_view line = rest.substr(0, lf);
     // Once the line has a tab, the rest of it need not be searched.
     const bool tab = tab_held_ || line.find('\t') != std::string_view::npos;
     if (lf == std::string_view::npos) {
-      Hold(rest, left - taken);
+      Hold(rest, rest_left);
       tab_held_ = tab;
       taken = bytes.size();
       return {};
     }
     taken += lf + 1;
     if (tab) {
-      Hold(rest.substr(0, lf + 1), left - (taken - lf - 1));
+      Hold(rest.substr(0, lf + 1), rest_left);
       tab_held_ = false;
       continue;
     }
@@ -228,7 +229,7 @@ std::error_code ColumnAligner::Collect(std::string_view bytes,
       if (!e) e = Emit(line);
       if (!e) e = Emit("\n"sv);
     } else {
-      Hold(rest.substr(0, lf + 1), left - (taken - lf - 1));
+      Hold(rest.substr(0, lf + 1), rest_left);
       e = WriteOut();
     }
     if (e) return e;
