@@ -22,9 +22,9 @@ std::size_t peak = 0;
 // Each block carries its size in front of it.
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 
-class NullWriter final : public utils::io::Writer {
+class NullWriter final : public logtable::io::Writer {
  public:
-  utils::io::WriteResult Write(std::string_view bytes) override {
+  logtable::io::WriteResult Write(std::string_view bytes) override {
     return {bytes.size(), {}};
   }
 };
@@ -88,11 +88,11 @@ int main() {
     const std::string message = shape.make(size);
     const std::string text = TableText(message);
     const std::size_t blocks = BlocksOfTwoLinesOrMore(text);
-    const auto lm = utils::system::NewLogModel(message);
+    const auto lm = logtable::system::NewLogModel(message);
     NullWriter out;
     peak = live;
     const std::size_t before = live;
-    (void)utils::system::WriteTable(lm, out);
+    (void)logtable::system::WriteTable(lm, out);
     const double mib = 1 << 20;
     const std::size_t used = peak - before;
     const std::size_t goal = text.size() + 8 * blocks + 4096;

@@ -20,9 +20,9 @@ namespace {
 
 using logtable_bench::kMiB;
 
-class MemoryWriter final : public utils::io::Writer {
+class MemoryWriter final : public logtable::io::Writer {
  public:
-  utils::io::WriteResult Write(std::string_view bytes) override {
+  logtable::io::WriteResult Write(std::string_view bytes) override {
     out.append(bytes);
     return {bytes.size(), {}};
   }
@@ -51,11 +51,11 @@ void RegisterAll() {
       benchmark::RegisterBenchmark(
           (std::string(shape.name) + "/" + SizeName(size)).c_str(),
           [size, &shape](benchmark::State& state) {
-            const auto lm = utils::system::NewLogModel(shape.make(size));
+            const auto lm = logtable::system::NewLogModel(shape.make(size));
             MemoryWriter out;
             for (auto _ : state) {
               out.out.clear();
-              const std::error_code e = utils::system::WriteTable(lm, out);
+              const std::error_code e = logtable::system::WriteTable(lm, out);
               benchmark::DoNotOptimize(e);
             }
             state.SetBytesProcessed(state.iterations() *

@@ -22,7 +22,7 @@ set(LOGTABLE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/logtable)
 
 # ---- the library, for developers
 
-install(TARGETS utils_system EXPORT logtableTargets
+install(TARGETS logtable_utils_system EXPORT logtableTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 # log_model.hpp and what it includes.
 install(FILES utils/system/log_model.hpp

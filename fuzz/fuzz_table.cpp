@@ -38,10 +38,10 @@ void Check(bool ok) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string message(reinterpret_cast<const char*>(data), size);
-  const auto lm = utils::system::NewLogModel(message);
+  const auto lm = logtable::system::NewLogModel(message);
 
   RecordingWriter full;
-  Check(!utils::system::WriteTable(lm, full));
+  Check(!logtable::system::WriteTable(lm, full));
   Check(Join(full.writes, full.writes.size()) ==
         logtable_test::ModelTable(message));
 
@@ -54,11 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   // The same steps as the printer, on an aligner of our own, so a further
   // flush can be tried.
   RecordingWriter out(fault, k);
-  utils::text::ColumnAligner aligner(
+  logtable::text::ColumnAligner aligner(
       out, {.min_width = 0, .padding = 3, .pad_char = ' ', .bars = true});
   const std::string_view args[] = {message};
-  (void)utils::text::Fprintf(aligner, "Log Type\tMessage\n");
-  (void)utils::text::Fprintf(aligner, "INFO\t%s\n", args);
+  (void)logtable::text::Fprintf(aligner, "Log Type\tMessage\n");
+  (void)logtable::text::Fprintf(aligner, "INFO\t%s\n", args);
   const std::error_code e = aligner.Flush();
 
   if (k == full.writes.size()) {
@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     std::string want = Join(full.writes, k);
     if (fault == Fault::kShort) {
       want += full.writes[k].substr(0, full.writes[k].size() / 2);
-      Check(e == utils::io::ShortWrite());
+      Check(e == logtable::io::ShortWrite());
     } else {
       Check(e == logtable_test::kFaultError);
     }

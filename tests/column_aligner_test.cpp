@@ -10,7 +10,7 @@
 #include "tests/support/recording_writer.hpp"
 #include "tests/support/table_model.hpp"
 
-namespace utils::text {
+namespace logtable::text {
 namespace {
 
 using logtable_test::Fault;
@@ -300,4 +300,4 @@ TEST(ColumnAlignerTest, AgreesWithThePlainModel) {
 }
 
 }  // namespace
-}  // namespace utils::text
+}  // namespace logtable::text

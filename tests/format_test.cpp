@@ -7,7 +7,7 @@
 
 #include "tests/support/recording_writer.hpp"
 
-namespace utils::text {
+namespace logtable::text {
 namespace {
 
 using logtable_test::Fault;
@@ -52,4 +52,4 @@ TEST(FprintfTest, ReturnsWriteFailures) {
 }
 
 }  // namespace
-}  // namespace utils::text
+}  // namespace logtable::text

@@ -7,7 +7,7 @@
 #include "tests/support/os.hpp"
 #include "tests/support/recording_writer.hpp"
 
-namespace utils::system {
+namespace logtable::system {
 namespace {
 
 using logtable_test::Sink;
@@ -85,4 +85,4 @@ INSTANTIATE_TEST_SUITE_P(Sinks, PrintToStdoutTest,
                          });
 
 }  // namespace
-}  // namespace utils::system
+}  // namespace logtable::system

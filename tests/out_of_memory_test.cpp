@@ -47,10 +47,10 @@ void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 // Keeps what it is given in memory it has before the test begins.
-class PreparedWriter final : public utils::io::Writer {
+class PreparedWriter final : public logtable::io::Writer {
  public:
   explicit PreparedWriter(std::size_t room) { out.reserve(room); }
-  utils::io::WriteResult Write(std::string_view bytes) override {
+  logtable::io::WriteResult Write(std::string_view bytes) override {
     if (bytes.size() > out.capacity() - out.size()) std::abort();
     out.append(bytes);
     return {bytes.size(), {}};
@@ -72,12 +72,12 @@ struct Message {
 class OutOfMemoryTest : public testing::TestWithParam<Message> {};
 
 TEST_P(OutOfMemoryTest, PrintReturnsTheErrorAtEveryAllocation) {
-  const auto lm = utils::system::NewLogModel(GetParam().text);
+  const auto lm = logtable::system::NewLogModel(GetParam().text);
   PreparedWriter whole(1 << 20);
   std::size_t allocations;
   {
     FailingAllocations none(-1);
-    ASSERT_FALSE(utils::system::WriteTable(lm, whole));
+    ASSERT_FALSE(logtable::system::WriteTable(lm, whole));
     allocations = made;
   }
   ASSERT_GT(allocations, 0u);
@@ -87,7 +87,7 @@ TEST_P(OutOfMemoryTest, PrintReturnsTheErrorAtEveryAllocation) {
     std::error_code e;
     {
       FailingAllocations fail(static_cast<long>(k));
-      e = utils::system::WriteTable(lm, out);
+      e = logtable::system::WriteTable(lm, out);
     }
     EXPECT_EQ(e, kOutOfMemory) << e.message();
     EXPECT_EQ(out.out, whole.out.substr(0, out.out.size()));
@@ -97,10 +97,10 @@ TEST_P(OutOfMemoryTest, PrintReturnsTheErrorAtEveryAllocation) {
 // The aligner that ran out is empty and takes the next table as a new one.
 TEST_P(OutOfMemoryTest, AlignerIsEmptyAndUsableAfterwards) {
   const std::string text = "Log Type\tMessage\nINFO\t" + GetParam().text + "\n";
-  const utils::text::AlignerSettings table{.padding = 3, .bars = true};
+  const logtable::text::AlignerSettings table{.padding = 3, .bars = true};
   for (long k = 0;; ++k) {
     PreparedWriter out(1 << 20);
-    utils::text::ColumnAligner aligner(out, table);
+    logtable::text::ColumnAligner aligner(out, table);
     std::error_code e;
     {
       FailingAllocations fail(k);

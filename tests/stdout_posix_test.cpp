@@ -15,7 +15,7 @@
 #include "tests/support/os.hpp"
 #include "utils/io/stdout.hpp"
 
-namespace utils::io {
+namespace logtable::io {
 namespace {
 
 using logtable_test::Sink;
@@ -138,4 +138,4 @@ TEST(StdoutPosixTest, FinishesInterruptedAndPartialWrites) {
 }
 
 }  // namespace
-}  // namespace utils::io
+}  // namespace logtable::io

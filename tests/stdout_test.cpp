@@ -6,7 +6,7 @@
 
 #include "tests/support/os.hpp"
 
-namespace utils::io {
+namespace logtable::io {
 namespace {
 
 using logtable_test::ErrorOf;
@@ -55,4 +55,4 @@ TEST(StdoutWriterTest, EmptyWriteSucceedsEvenWhenClosed) {
 }
 
 }  // namespace
-}  // namespace utils::io
+}  // namespace logtable::io

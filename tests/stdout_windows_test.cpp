@@ -9,7 +9,7 @@
 #include "utils/io/stdout.hpp"
 #include "utils/system/log_model.hpp"
 
-namespace utils::io {
+namespace logtable::io {
 namespace {
 
 // Sets the standard output handle for one scope.
@@ -56,4 +56,4 @@ TEST(StdoutWindowsTest, ConsoleShowsCharacters) {
 }
 
 }  // namespace
-}  // namespace utils::io
+}  // namespace logtable::io

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace utils::text {
+namespace logtable::text {
 namespace {
 
 struct CountCase {
@@ -62,4 +62,4 @@ TEST(DecodeTest, YieldsCodePointAndLength) {
 }
 
 }  // namespace
-}  // namespace utils::text
+}  // namespace logtable::text

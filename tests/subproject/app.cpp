@@ -1,3 +1,3 @@
-int Greet(const char* message);
+int Greet();
 
-int main() { return Greet("from a shared library"); }
+int main() { return Greet(); }

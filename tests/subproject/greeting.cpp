@@ -1,6 +1,12 @@
 #include "utils/system/log_model.hpp"
 
-// The shared library's one function: prints the table with message.
-__attribute__((visibility("default"))) int Greet(const char* message) {
-  return utils::system::NewLogModel(message).Print() ? 1 : 0;
+namespace utils::system {
+const char* Message();
+}
+
+// The shared library's one function: prints the table with the parent's
+// own message.
+__attribute__((visibility("default"))) int Greet() {
+  return logtable::system::NewLogModel(utils::system::Message()).Print() ? 1
+                                                                         : 0;
 }

@@ -24,13 +24,13 @@ enum class Fault {
 inline const std::error_code kFaultError =
     std::make_error_code(std::errc::io_error);
 
-class RecordingWriter final : public utils::io::Writer {
+class RecordingWriter final : public logtable::io::Writer {
  public:
   RecordingWriter() = default;
   // The write numbered at (from 0) meets fault; all others succeed.
   RecordingWriter(Fault fault, std::size_t at) : fault_(fault), at_(at) {}
 
-  utils::io::WriteResult Write(std::string_view bytes) override {
+  logtable::io::WriteResult Write(std::string_view bytes) override {
     const bool faulty = fault_ != Fault::kNone && calls_++ == at_;
     if (faulty && fault_ == Fault::kFail) return {0, kFaultError};
     if (faulty) bytes = bytes.substr(0, bytes.size() / 2);

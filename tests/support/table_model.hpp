@@ -72,7 +72,7 @@ inline std::size_t Characters(const std::string& s) {
 
 // What the aligner writes for text, joined.
 inline std::string ModelAlign(const std::string& text,
-                              const utils::text::AlignerSettings& settings) {
+                              const logtable::text::AlignerSettings& settings) {
   using model_detail::Characters;
   std::vector<std::string> raw = model_detail::Split(text, '\n');
   // A text that ends with a line feed has no unfinished line after it.

@@ -21,13 +21,13 @@
 
 #include "utils/io/writer.hpp"
 
-namespace utils::io {
+namespace logtable::io {
 
 class StdoutWriter final : public Writer {
  public:
   WriteResult Write(std::string_view bytes) override;
 };
 
-}  // namespace utils::io
+}  // namespace logtable::io
 
 #endif  // LOGTABLE_UTILS_IO_STDOUT_HPP_

@@ -11,7 +11,7 @@
 
 #include "utils/io/stdout.hpp"
 
-namespace utils::io {
+namespace logtable::io {
 namespace {
 
 // The most one write(2) is asked for; Linux itself stops at 0x7ffff000.
@@ -102,4 +102,4 @@ WriteResult StdoutWriter::Write(std::string_view bytes) {
   return r;
 }
 
-}  // namespace utils::io
+}  // namespace logtable::io

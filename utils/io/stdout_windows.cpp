@@ -10,7 +10,7 @@
 
 #include "utils/io/stdout.hpp"
 
-namespace utils::io {
+namespace logtable::io {
 namespace {
 
 // The most one WriteFile is asked for: its count is a DWORD.
@@ -115,4 +115,4 @@ WriteResult StdoutWriter::Write(std::string_view bytes) {
   return WriteToFile(h, bytes);
 }
 
-}  // namespace utils::io
+}  // namespace logtable::io

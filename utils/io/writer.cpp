@@ -3,7 +3,7 @@
 #include <new>
 #include <string>
 
-namespace utils::io {
+namespace logtable::io {
 namespace {
 
 class IoCategory final : public std::error_category {
@@ -57,4 +57,4 @@ std::error_code WriteExactly(Writer& w,
   return {};
 }
 
-}  // namespace utils::io
+}  // namespace logtable::io

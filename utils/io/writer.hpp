@@ -25,7 +25,7 @@
 #include <string_view>
 #include <system_error>
 
-namespace utils::io {
+namespace logtable::io {
 
 struct WriteResult {
   std::size_t written = 0;  // bytes taken, from the front of what was given
@@ -58,6 +58,6 @@ std::error_code WriteExactly(Writer& w, std::string_view bytes);
 std::error_code WriteExactly(Writer& w,
                              std::span<const std::string_view> pieces);
 
-}  // namespace utils::io
+}  // namespace logtable::io
 
 #endif  // LOGTABLE_UTILS_IO_WRITER_HPP_

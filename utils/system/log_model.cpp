@@ -6,7 +6,7 @@
 #include "utils/text/column_aligner.hpp"
 #include "utils/text/format.hpp"
 
-namespace utils::system {
+namespace logtable::system {
 namespace {
 
 using namespace std::literals;
@@ -32,4 +32,4 @@ std::error_code WriteTable(const LogModel& lm, io::Writer& out) {
   return aligner.Flush();
 }
 
-}  // namespace utils::system
+}  // namespace logtable::system

@@ -21,7 +21,7 @@
 
 #include "utils/io/writer.hpp"
 
-namespace utils::system {
+namespace logtable::system {
 
 struct LogModel {
   std::string Message;
@@ -35,6 +35,6 @@ LogModel NewLogModel(std::string msg);
 // Print() with out in place of standard output.
 [[nodiscard]] std::error_code WriteTable(const LogModel& lm, io::Writer& out);
 
-}  // namespace utils::system
+}  // namespace logtable::system
 
 #endif  // LOGTABLE_UTILS_SYSTEM_LOG_MODEL_HPP_

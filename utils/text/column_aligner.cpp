@@ -7,7 +7,7 @@
 
 #include "utils/text/utf8.hpp"
 
-namespace utils::text {
+namespace logtable::text {
 namespace {
 
 using namespace std::literals;
@@ -335,4 +335,4 @@ std::size_t ColumnAligner::WidthOf(std::size_t characters) const {
   return std::max(settings_.min_width, characters + settings_.padding);
 }
 
-}  // namespace utils::text
+}  // namespace logtable::text

@@ -54,7 +54,7 @@
 
 #include "utils/io/writer.hpp"
 
-namespace utils::text {
+namespace logtable::text {
 
 struct AlignerSettings {
   std::size_t min_width = 0;  // the least width of a column, padding included
@@ -98,6 +98,6 @@ class ColumnAligner final : public io::Writer {
   std::string pad_;        // pad_char repeated, for padding runs
 };
 
-}  // namespace utils::text
+}  // namespace logtable::text
 
 #endif  // LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_

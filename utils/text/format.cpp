@@ -4,7 +4,7 @@
 #include <new>
 #include <vector>
 
-namespace utils::text {
+namespace logtable::text {
 namespace {
 
 // Formats with up to this many pieces, the common ones, keep them on the
@@ -70,4 +70,4 @@ std::error_code Fprintf(io::Writer& w, std::string_view format,
       w, std::span(pieces.data(), Split(format, args, pieces.data())));
 }
 
-}  // namespace utils::text
+}  // namespace logtable::text

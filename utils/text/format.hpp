@@ -19,12 +19,12 @@
 
 #include "utils/io/writer.hpp"
 
-namespace utils::text {
+namespace logtable::text {
 
 // Returns what io::WriteExactly() returns for the formatted text.
 std::error_code Fprintf(io::Writer& w, std::string_view format,
                         std::span<const std::string_view> args = {});
 
-}  // namespace utils::text
+}  // namespace logtable::text
 
 #endif  // LOGTABLE_UTILS_TEXT_FORMAT_HPP_

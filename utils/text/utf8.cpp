@@ -1,6 +1,6 @@
 #include "utils/text/utf8.hpp"
 
-namespace utils::text {
+namespace logtable::text {
 namespace {
 
 constexpr bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -63,4 +63,4 @@ std::size_t CountCharacters(std::string_view bytes) {
   return count;
 }
 
-}  // namespace utils::text
+}  // namespace logtable::text

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace utils::text {
+namespace logtable::text {
 
 inline constexpr char32_t kInvalid = 0xFFFFFFFF;
 
@@ -27,6 +27,6 @@ Decoded Decode(std::string_view bytes);
 // one for each byte outside one.
 std::size_t CountCharacters(std::string_view bytes);
 
-}  // namespace utils::text
+}  // namespace logtable::text
 
 #endif  // LOGTABLE_UTILS_TEXT_UTF8_HPP_
