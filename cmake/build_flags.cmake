@@ -2,8 +2,9 @@
 #
 #   logtable_warnings      -Wall -Wextra -Wpedantic; CMAKE_COMPILE_WARNING_AS_ERROR
 #                          makes them errors
-#   logtable_hardening     stack protector, _FORTIFY_SOURCE, and build paths
-#                          kept out of the objects
+#   logtable_hardening     stack protector and _FORTIFY_SOURCE, unless the
+#                          caller's CMAKE_CXX_FLAGS choose their own, and
+#                          build paths kept out of the objects
 #   logtable_program_link  how the program links: static-pie or pie, RELRO
 #                          with immediate binding, no executable stack; on
 #                          Windows no time stamp in the executable
@@ -42,9 +43,19 @@ elseif(WIN32)
   target_link_options(logtable_program_link INTERFACE
     -Wl,--no-insert-timestamp)
 else()
+  # A packager's own choice wins: what the compile flags already say about
+  # the stack protector or _FORTIFY_SOURCE is not said again.
+  string(TOUPPER "${CMAKE_BUILD_TYPE}" build_type)
+  set(caller_flags "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${build_type}}")
+  if(NOT caller_flags MATCHES "-f(no-)?stack-protector")
+    target_compile_options(logtable_hardening INTERFACE
+      -fstack-protector-strong)
+  endif()
   # _FORTIFY_SOURCE works only in an optimised build.
-  target_compile_options(logtable_hardening INTERFACE
-    -fstack-protector-strong $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  if(NOT caller_flags MATCHES "-[DU] ?_FORTIFY_SOURCE")
+    target_compile_options(logtable_hardening INTERFACE
+      $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  endif()
   target_link_options(logtable_program_link INTERFACE
     -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
   if(LOGTABLE_STATIC)

@@ -6,24 +6,39 @@
 # path in them is relative, so a moved prefix still works.
 #
 # The packages hold the program and its documentation only:
-#   static program (Linux)    logtable-VERSION-linux-ARCH.tar.gz
-#   dynamic program (Linux)   logtable_VERSION-1_ARCH.deb, the Debian way:
-#                             Depends from dpkg-shlibdeps, man page,
+#   static program (Linux)    logtable-VERSION-linux-ARCH.tar.gz: README,
+#                             licence, release notes, man page, and the
+#                             notices of the runtime libraries inside it
+#   dynamic program (Linux)   logtable_VERSION-REVISION_ARCH.deb, the Debian
+#                             way: Depends from dpkg-shlibdeps, man page,
 #                             copyright and changelog in /usr/share/doc
-#   Windows                   logtable-VERSION-win64.zip
-# With SOURCE_DATE_EPOCH unset, the packages take their time stamps from
-# the last commit, so that two checkouts give the same bytes.
+#   Windows                   logtable-VERSION-win64.zip: README, licence,
+#                             runtime notices
+# cpack puts each in packages/ with a .sha256 beside it, and stages them in
+# cpack/. Modes in the packages are 0755 for folders and programs and 0644
+# for the rest, whatever the builder's umask. With SOURCE_DATE_EPOCH unset,
+# the packages take their time stamps from the last commit, so that two
+# checkouts give the same bytes.
+#
+# project(VERSION) is the one place the version is written. NEWS.md must
+# have an entry for it, and so must packaging/debian/changelog where the
+# .deb is made (its first entry also gives the Debian revision): a version
+# without one stops the configuration.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(LOGTABLE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/logtable)
 set(LOGTABLE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/logtable)
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+  WORLD_READ WORLD_EXECUTE)
 
 # ---- the library, for developers
 
 install(TARGETS logtable_utils_system EXPORT logtableTargets
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/logtable)
 # log_model.hpp and what it includes.
 install(FILES utils/system/log_model.hpp
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/logtable/utils/system
@@ -36,9 +51,32 @@ install(EXPORT logtableTargets NAMESPACE logtable::
 configure_package_config_file(cmake/logtableConfig.cmake.in
   ${PROJECT_BINARY_DIR}/logtableConfig.cmake
   INSTALL_DESTINATION ${LOGTABLE_CMAKE_DIR})
+# Before 1.0 a minor release may break callers.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(compatibility SameMinorVersion)
+else()
+  set(compatibility SameMajorVersion)
+endif()
 write_basic_package_version_file(
   ${PROJECT_BINARY_DIR}/logtableConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+  COMPATIBILITY ${compatibility})
+
+# logtable.pc finds the prefix from its own folder, however deep LIBDIR is
+# (lib/x86_64-linux-gnu on Debian); absolute folders stay as they are.
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(LOGTABLE_PC_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    set(LOGTABLE_PC_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(LOGTABLE_PC_PREFIX "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH up "/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/")
+  string(REGEX REPLACE "/$" "" up "${up}")
+  set(LOGTABLE_PC_PREFIX "\${pcfiledir}/${up}")
+endif()
 configure_file(cmake/logtable.pc.in ${PROJECT_BINARY_DIR}/logtable.pc @ONLY)
 install(FILES
   ${PROJECT_BINARY_DIR}/logtableConfig.cmake
@@ -62,6 +100,21 @@ install(CODE "
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:logtable>\"
     COMMAND_ERROR_IS_FATAL ANY)" COMPONENT program)
 
+# ---- one version
+
+# Fails unless a line of file matches regex, the entry for this version.
+function(logtable_require_entry file regex what)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/${file} entries REGEX "${regex}")
+  if(NOT entries)
+    message(FATAL_ERROR "${file} has no entry for version "
+      "${PROJECT_VERSION}, the version in project(): add ${what} to it")
+  endif()
+endfunction()
+
+string(REPLACE "." "\\." version_regex "${PROJECT_VERSION}")
+logtable_require_entry(NEWS.md "^## ${version_regex}( |$)"
+  "a section '## ${PROJECT_VERSION}' with the release notes")
+
 # Compressed as Debian wants it: best, and with no name or time inside.
 function(logtable_gzip source output)
   add_custom_command(OUTPUT ${output}
@@ -69,28 +122,56 @@ function(logtable_gzip source output)
     DEPENDS ${source} VERBATIM)
 endfunction()
 
-if(WIN32)
-  install(FILES LICENSE README.md DESTINATION . COMPONENT documentation)
-else()
+configure_file(doc/logtable.1.in ${PROJECT_BINARY_DIR}/logtable.1 @ONLY)
+set(docs "")
+if(NOT WIN32)
   set(man ${PROJECT_BINARY_DIR}/logtable.1.gz)
-  logtable_gzip(${PROJECT_SOURCE_DIR}/doc/logtable.1 ${man})
-  set(docs ${man})
+  logtable_gzip(${PROJECT_BINARY_DIR}/logtable.1 ${man})
+  list(APPEND docs ${man})
   install(FILES ${man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
     COMPONENT documentation)
-  if(LOGTABLE_STATIC)
-    install(FILES LICENSE DESTINATION ${LOGTABLE_DOC_DIR}
-      COMPONENT documentation)
+endif()
+
+# A static program carries its runtime libraries: it ships their notices.
+if(WIN32 OR LOGTABLE_STATIC)
+  include(cmake/runtime_notices.cmake)
+  set(notices ${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt)
+  if(WIN32)
+    logtable_runtime_notices(${notices} libstdc++.a libgcc.a libgcc_eh.a
+      libwinpthread.a libmingw32.a libmingwex.a libmsvcrt.a libssp.a)
   else()
-    set(changelog ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
-    logtable_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog
-                  ${changelog})
-    list(APPEND docs ${changelog})
-    install(FILES packaging/debian/copyright ${changelog}
-      DESTINATION ${LOGTABLE_DOC_DIR} COMPONENT documentation)
-    install(FILES packaging/debian/lintian-overrides
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-      RENAME logtable COMPONENT documentation)
+    logtable_runtime_notices(${notices} libc.a libstdc++.a libgcc.a
+      libgcc_eh.a)
   endif()
+endif()
+
+if(WIN32)
+  install(FILES README.md LICENSE ${notices} DESTINATION .
+    COMPONENT documentation)
+elseif(LOGTABLE_STATIC)
+  install(FILES README.md LICENSE NEWS.md ${notices}
+    DESTINATION ${LOGTABLE_DOC_DIR} COMPONENT documentation)
+else()
+  # The Debian revision is that of the changelog's first entry, which must
+  # be for this version.
+  file(STRINGS packaging/debian/changelog first LIMIT_COUNT 1)
+  if(NOT first MATCHES "^logtable \\(${version_regex}-([0-9]+)\\)")
+    message(FATAL_ERROR "packaging/debian/changelog begins with '${first}', "
+      "not an entry for version ${PROJECT_VERSION}, the version in "
+      "project(): add an entry 'logtable (${PROJECT_VERSION}-1)' at its top")
+  endif()
+  set(LOGTABLE_DEBIAN_REVISION ${CMAKE_MATCH_1})
+  set(changelog ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
+  logtable_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog
+                ${changelog})
+  list(APPEND docs ${changelog})
+  install(FILES packaging/debian/copyright ${changelog}
+    DESTINATION ${LOGTABLE_DOC_DIR} COMPONENT documentation)
+  install(FILES packaging/debian/lintian-overrides
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+    RENAME logtable COMPONENT documentation)
+endif()
+if(docs)
   add_custom_target(logtable_docs ALL DEPENDS ${docs})
 endif()
 
@@ -106,9 +187,6 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     OUTPUT_VARIABLE LOGTABLE_SOURCE_DATE_EPOCH
     OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
-configure_file(cmake/cpack_options.cmake.in
-  ${PROJECT_BINARY_DIR}/cpack_options.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
 
 set(LOGTABLE_MAINTAINER "The logtable developers <logtable@example.org>"
     CACHE STRING "The Maintainer of the Debian package")
@@ -128,7 +206,15 @@ set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_COMPONENTS_ALL program documentation)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_STRIP_FILES OFF)  # stripped by the install rule above
-set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+# Staged in cpack/; the artefacts and their checksums go to packages/, with
+# modes made independent of the umask first.
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/cpack)
+set(LOGTABLE_PACKAGES_DIR ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_modes.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_publish.cmake)
+configure_file(cmake/cpack_options.cmake.in
+  ${PROJECT_BINARY_DIR}/cpack_options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -145,7 +231,7 @@ else()
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+  set(CPACK_DEBIAN_PACKAGE_RELEASE ${LOGTABLE_DEBIAN_REVISION})
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${LOGTABLE_MAINTAINER})
   set(CPACK_DEBIAN_PACKAGE_SECTION utils)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

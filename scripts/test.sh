@@ -21,20 +21,18 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$root/scripts/packages.sh"
-export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
-export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
 
 all_legs=(format release sanitize deb windows fuzz arm64 reproducible)
-build_tools=(g++ cmake make libgtest-dev pkg-config)
+build_tools=(g++ cmake ninja-build make libgtest-dev pkg-config)
 declare -A needs=(
   [format]="clang-format"
   [release]="${build_tools[*]}"
   [sanitize]="${build_tools[*]}"
   [deb]="${build_tools[*]} dpkg-dev lintian devscripts"
-  [windows]="cmake make g++-mingw-w64-x86-64-posix wine64 googletest"
-  [fuzz]="cmake make clang libclang-rt-dev"
+  [windows]="cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest"
+  [fuzz]="cmake ninja-build clang libclang-rt-dev"
   # The arm64 C library as Debian packages it, for dpkg-shlibdeps.
-  [arm64]="cmake make g++-aarch64-linux-gnu qemu-user-static googletest \
+  [arm64]="cmake ninja-build g++-aarch64-linux-gnu qemu-user-static googletest \
 dpkg-dev lintian devscripts libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64"
   [reproducible]="git ${build_tools[*]} dpkg-dev g++-mingw-w64-x86-64-posix \
 g++-aarch64-linux-gnu libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64"
@@ -50,8 +48,8 @@ format_leg() {
 }
 
 # Clones HEAD into two folders of different depths under
-# build-tests/reproducible/, makes every artefact in each, and compares them
-# byte for byte.
+# build-tests/reproducible/, makes every artefact in each, the second under
+# another umask, time zone and locale, and compares them byte for byte.
 reproducible_leg() {
   local tmp=$root/build-tests/reproducible
   rm -rf "$tmp"
@@ -59,23 +57,18 @@ reproducible_leg() {
   echo "comparing two clones of HEAD ($(git -C "$root" rev-parse --short HEAD))"
   git clone -q "$root" "$a"
   git clone -q "$root" "$b"
-  local tree preset
-  for tree in "$a" "$b"; do
-    for preset in release deb windows arm64 deb-arm64; do
-      (cd "$tree" &&
-        cmake --preset "$preset" -DLOGTABLE_BUILD_TESTS=OFF >/dev/null &&
-        cmake --build --preset "$preset" >/dev/null &&
-        cpack --preset "$preset" >/dev/null 2>&1) ||
-        { echo "error: building $preset in $tree failed" >&2; return 1; }
-    done
-  done
+  make_artefacts "$a" 022 UTC C.UTF-8
+  make_artefacts "$b" 077 Pacific/Kiritimati POSIX
   local artefacts=(release/logtable windows/logtable.exe arm64/logtable
-    release/packages/*.tar.gz deb/packages/*.deb windows/packages/*.zip
-    arm64/packages/*.tar.gz deb-arm64/packages/*.deb)
+    release/packages/logtable* deb/packages/logtable*
+    windows/packages/logtable* arm64/packages/logtable*
+    deb-arm64/packages/logtable*)
   local differ=0 path
   for path in "${artefacts[@]}"; do
     local one two
+    # shellcheck disable=SC2086 # the patterns are meant to be expanded
     one=$(cd "$a/build-tests" && sha256sum $path)
+    # shellcheck disable=SC2086
     two=$(cd "$b/build-tests" && sha256sum $path)
     echo "$one"
     if [[ $one != "$two" ]]; then
@@ -84,6 +77,20 @@ reproducible_leg() {
     fi
   done
   ((differ == 0)) || { echo "error: the artefacts differ" >&2; return 1; }
+}
+
+# make_artefacts TREE UMASK TZ LOCALE: configures, builds and packages every
+# artefact of TREE with that umask, time zone and locale.
+make_artefacts() {
+  local preset
+  echo "building in $1 under umask $2, TZ=$3, LC_ALL=$4"
+  for preset in release deb windows arm64 deb-arm64; do
+    (cd "$1" && umask "$2" && export TZ=$3 LC_ALL=$4 &&
+      cmake --preset "$preset" -DLOGTABLE_BUILD_TESTS=OFF >/dev/null &&
+      cmake --build --preset "$preset" >/dev/null &&
+      cpack --preset "$preset" >/dev/null 2>&1) ||
+      { echo "error: building $preset in $1 failed" >&2; return 1; }
+  done
 }
 
 run_leg() {

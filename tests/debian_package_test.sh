@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# debian_package_test.sh contents|install BUILD-DIR [ARCHITECTURE]
+# debian_package_test.sh contents|install BUILD-DIR ARCHITECTURE VERSION
 #
-# contents: builds the Debian package with CPack and checks its files and
-# fields (its Architecture ARCHITECTURE, by default this machine's), that lintian --pedantic finds no error or warning in it, and that
+# contents: checks the Debian package in BUILD-DIR/packages: its checksum,
+# its files and their modes, its fields (Version VERSION, Architecture
+# ARCHITECTURE), that its man page and changelog name VERSION, that
+# lintian --pedantic finds no error or warning in it, and that
 # hardening-check finds its program position-independent, stack-protected,
 # with RELRO and immediate binding.
 #
@@ -13,34 +15,28 @@
 set -euo pipefail
 mode=$1
 build=$2
-architecture=${3:-$(dpkg --print-architecture)}
-out=$build/packages
+architecture=$3
+version=$4
+source "$(dirname "${BASH_SOURCE[0]}")/support/artefacts.sh"
 table=$'Log Type   |Message\nINFO       |Hello World'
-
-package() {
-  ls "$out"/logtable_*_*.deb 2>/dev/null | head -n 1
-}
+deb=$(artefact "$build/packages" "logtable_${version}_$architecture.deb")
 
 case $mode in
   contents)
-    rm -rf "$out"
-    (cd "$build" && cpack -G DEB >/dev/null 2>&1)
-    deb=$(package)
-    [[ -n $deb ]] || { echo "no package made"; exit 1; }
-    files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}')
+    listing=$(dpkg-deb -c "$deb")
+    check_listing "$listing"
+    files=$(awk '$1 !~ /^d/ {print $NF}' <<<"$listing")
     want='./usr/bin/logtable
 ./usr/share/doc/logtable/changelog.Debian.gz
 ./usr/share/doc/logtable/copyright
 ./usr/share/lintian/overrides/logtable
 ./usr/share/man/man1/logtable.1.gz'
     [[ $files == "$want" ]] || { printf 'files:\n%s\n' "$files"; exit 1; }
-    for field in Package:logtable Version:0.1.0-1 Section:utils \
-      Priority:optional; do
+    for field in Package:logtable "Version:$version" Section:utils \
+      Priority:optional "Architecture:$architecture"; do
       [[ $(dpkg-deb -f "$deb" "${field%%:*}") == "${field#*:}" ]] ||
         { echo "wrong ${field%%:*}: $(dpkg-deb -f "$deb" "${field%%:*}")"; exit 1; }
     done
-    [[ $(dpkg-deb -f "$deb" Architecture) == "$architecture" ]] ||
-      { echo "wrong Architecture: $(dpkg-deb -f "$deb" Architecture)"; exit 1; }
     grep -q 'libc6 (>= ' <<<"$(dpkg-deb -f "$deb" Depends)" ||
       { echo "Depends does not name libc6: $(dpkg-deb -f "$deb" Depends)"; exit 1; }
     grep -q 'aligned two-row table' <<<"$(dpkg-deb -f "$deb" Description)"
@@ -52,6 +48,11 @@ case $mode in
     tmp=$(mktemp -d)
     trap 'rm -rf "$tmp"' EXIT
     dpkg-deb -x "$deb" "$tmp"
+    doc=$tmp/usr/share
+    grep -q "\"logtable ${version%-*}\"" <(gzip -dc "$doc/man/man1/logtable.1.gz") ||
+      { echo "the man page does not say version ${version%-*}"; exit 1; }
+    grep -q "^logtable ($version)" <(gzip -dc "$doc/doc/logtable/changelog.Debian.gz") ||
+      { echo "the changelog's first entry is not for $version"; exit 1; }
     # It exits non-zero for checks not asked for here (fortified calls: the
     # program makes no libc call that could be).
     hardening=$(hardening-check "$tmp/usr/bin/logtable" || true)
@@ -79,7 +80,6 @@ case $mode in
       echo "logtable is installed already: left alone"
       exit 77
     fi
-    deb=$(package)
     trap 'dpkg -r logtable >/dev/null 2>&1 || true' EXIT
     dpkg -i "$deb" >/dev/null
     got=$(/usr/bin/logtable)

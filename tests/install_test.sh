@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD-DIR CXX-COMPILER: installs the build into a temporary
-# prefix and checks what went where; moves the prefix, then builds and runs
-# a consumer project that finds the library with find_package(logtable
-# CONFIG), and a one-file program built with pkg-config's flags alone.
+# install_test.sh BUILD-DIR CXX-COMPILER VERSION: installs the build into a
+# temporary prefix and checks what went where, and that every symbol the
+# library gives a program that links it is under logtable::; moves the
+# prefix, then builds and runs a consumer project that finds the library
+# with find_package(logtable MAJOR.MINOR CONFIG), checks that no other
+# minor version is accepted, and builds and runs a one-file program with
+# pkg-config's flags alone.
 set -euo pipefail
 build=$1
 cxx=$2
+version=$3
+IFS=. read -r major minor _ <<<"$version"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -26,6 +31,16 @@ for f in bin/logtable lib/liblogtable_utils_system.a \
   lib/cmake/logtable/logtableTargets.cmake lib/pkgconfig/logtable.pc; do
   [[ -f $tmp/prefix/$f ]] || { echo "not installed: $f"; exit 1; }
 done
+# Symbols a program linking the library may meet: defined, global and not
+# hidden. The compiler's own hidden ones (DW.ref.*) are left out.
+exported=$(readelf -sW "$tmp/prefix/lib/liblogtable_utils_system.a" |
+  awk '$5 != "LOCAL" && $6 == "DEFAULT" && $7 != "UND" && NF >= 8 {print $8}' |
+  c++filt | sort -u)
+foreign=$(grep -Ev '^((vtable|typeinfo|typeinfo name|guard variable) for )?logtable::' \
+  <<<"$exported" || true)
+[[ -n $exported && -z $foreign ]] ||
+  { printf 'symbols outside logtable:: in the library:\n%s\n' "$foreign"; exit 1; }
+
 # Everything must still be found where the prefix has moved to.
 mv "$tmp/prefix" "$tmp/moved"
 
@@ -40,19 +55,29 @@ consumer() {
   cmake -S "$here/consumer" -B "$tmp/consumer" -DCMAKE_CXX_COMPILER="$cxx" \
     -DCMAKE_PREFIX_PATH="$tmp/moved" "$@"
 }
-run configure.log consumer
+run configure.log consumer -DLOGTABLE_VERSION="$major.$minor"
 run build.log cmake --build "$tmp/consumer"
 expect_table "$tmp/consumer/consumer"
 
-rm -rf "$tmp/consumer"
-if consumer -DLOGTABLE_VERSION=1.0 >/dev/null 2>&1; then
-  echo "find_package(logtable 1.0) accepted version 0.1"
-  exit 1
+# Before 1.0 each minor version may break callers; from 1.0 on, each major.
+if ((major == 0)); then
+  others=("0.$((minor + 1))" 1.0)
+  ((minor == 0)) || others+=("0.$((minor - 1))")
+else
+  others=("$((major + 1)).0")
+  ((major == 1)) || others+=("$((major - 1)).0")
 fi
+for other in "${others[@]}"; do
+  rm -rf "$tmp/consumer"
+  if consumer -DLOGTABLE_VERSION="$other" >/dev/null 2>&1; then
+    echo "find_package(logtable $other) accepted version $version"
+    exit 1
+  fi
+done
 
 export PKG_CONFIG_PATH=$tmp/moved/lib/pkgconfig
 read -r -a flags <<<"$(pkg-config --cflags --libs logtable)"
 run pkg-config.log "$cxx" -std=c++20 -o "$tmp/by-pkg-config" \
   "$here/consumer/main.cpp" "${flags[@]}"
 expect_table "$tmp/by-pkg-config"
-echo "installed; found by find_package and by pkg-config after a move"
+echo "installed, all under logtable::; found by find_package $major.$minor and by pkg-config after a move"

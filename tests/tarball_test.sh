@@ -1,22 +1,40 @@
 #!/usr/bin/env bash
-# tarball_test.sh BUILD-DIR PROGRAM: builds the .tar.gz of the static
-# program with CPack and checks its files, and checks with readelf that the
-# program is self-contained and hardened: a static position-independent
+# tarball_test.sh BUILD-DIR PROGRAM VERSION: checks the .tar.gz of the
+# static program in BUILD-DIR/packages: its checksum, its files and their
+# modes, and that its man page names VERSION; and checks with readelf that
+# the program is self-contained and hardened: a static position-independent
 # executable (no interpreter, no shared libraries), RELRO with immediate
 # binding, a stack that is not executable, and the stack protector in use.
 set -euo pipefail
 build=$1
 program=$2
-out=$build/packages
-rm -rf "$out"
-(cd "$build" && cpack -G TGZ >/dev/null)
-tarball=$(ls "$out"/logtable-*-linux-*.tar.gz)
+version=$3
+source "$(dirname "${BASH_SOURCE[0]}")/support/artefacts.sh"
+tarball=$(artefact "$build/packages" "logtable-$version-linux-*.tar.gz")
 top=$(basename "$tarball" .tar.gz)
-files=$(tar tzf "$tarball" | grep -v '/$' | sort)
+listing=$(cmake -E tar tvf "$tarball")
+check_listing "$listing"
+files=$(awk '$1 !~ /^d/ {print $NF}' <<<"$listing" | sort)
 want="$top/bin/logtable
 $top/share/doc/logtable/LICENSE
+$top/share/doc/logtable/NEWS.md
+$top/share/doc/logtable/README.md
+$top/share/doc/logtable/THIRD-PARTY-NOTICES.txt
 $top/share/man/man1/logtable.1.gz"
 [[ $files == "$want" ]] || { printf 'files:\n%s\n' "$files"; exit 1; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+tar xzf "$tarball" -C "$tmp"
+doc=$tmp/$top/share/doc/logtable
+grep -q "\"logtable $version\"" <(gzip -dc "$tmp/$top/share/man/man1/logtable.1.gz") ||
+  { echo "the man page does not say version $version"; exit 1; }
+grep -q "^## $version" "$doc/NEWS.md" ||
+  { echo "NEWS.md has no entry for $version"; exit 1; }
+for runtime in libc.a libstdc++.a libgcc.a; do
+  grep -q "/$runtime\$" "$doc/THIRD-PARTY-NOTICES.txt" ||
+    { echo "THIRD-PARTY-NOTICES.txt does not name $runtime"; exit 1; }
+done
 
 fail() { echo "$program: $*"; exit 1; }
 header=$(readelf -h "$program")
@@ -31,4 +49,5 @@ grep -Eq 'FLAGS_1.*PIE' <<<"$dynamic" || fail "not marked PIE"
 grep -Eq 'GNU_STACK.* RW ' <<<"$segments" || fail "executable stack"
 grep -q __stack_chk_fail <<<"$(readelf -sW "$program")" ||
   fail "no stack protector"
-echo "$(basename "$tarball"): program, licence and man page; static-pie, hardened"
+echo "$(basename "$tarball"): checksum, files, modes, version, runtime" \
+  "notices; static-pie, hardened"

@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# windows_package_test.sh BUILD-DIR PROGRAM OBJDUMP: builds the Windows .zip
-# with CPack and checks that it holds the program, the licence and the
-# README, and nothing else; and that the program keeps ASLR, high-entropy
-# ASLR and NX and carries a version resource and an application manifest.
+# windows_package_test.sh BUILD-DIR PROGRAM OBJDUMP VERSION: checks the
+# Windows .zip in BUILD-DIR/packages: its checksum, that it holds the
+# program, the licence, the README and the notices of the runtime
+# libraries inside the program, and nothing else, and their modes; and
+# that the program keeps ASLR, high-entropy ASLR and NX and carries a
+# version resource and an application manifest.
 set -euo pipefail
 build=$1
 program=$2
 objdump=$3
-out=$build/packages
-rm -rf "$out"
-(cd "$build" && cpack -G ZIP >/dev/null)
-zip=$(ls "$out"/logtable-*-win64.zip)
-files=$(cmake -E tar tf "$zip" | grep -v '/$' | sort)
+version=$4
+source "$(dirname "${BASH_SOURCE[0]}")/support/artefacts.sh"
+zip=$(artefact "$build/packages" "logtable-$version-win64.zip")
+listing=$(cmake -E tar tvf "$zip")
+check_listing "$listing"
+files=$(awk '$1 !~ /^d/ {print $NF}' <<<"$listing" | sort)
 top=$(basename "$zip" .zip)
 want="$top/LICENSE
 $top/README.md
+$top/THIRD-PARTY-NOTICES.txt
 $top/bin/logtable.exe"
 [[ $files == "$want" ]] || { printf 'files:\n%s\n' "$files"; exit 1; }
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+(cd "$tmp" && cmake -E tar xf "$zip")
+notices=$(<"$tmp/$top/THIRD-PARTY-NOTICES.txt")
+for runtime in libstdc++.a libwinpthread.a libmsvcrt.a; do
+  grep -q "/$runtime\$" <<<"$notices" ||
+    { echo "THIRD-PARTY-NOTICES.txt does not name $runtime"; exit 1; }
+done
 
 headers=$("$objdump" -p "$program")
 characteristics=0x$(sed -n 's/^DllCharacteristics[[:space:]]*//p' <<<"$headers")
@@ -33,4 +45,5 @@ for type in 000010 000018; do
 done
 grep -qx 'logtable' <<<"$(strings -el "$program")" ||
   { echo "$program: no product name in its version information"; exit 1; }
-echo "$(basename "$zip"): program, licence, README; ASLR, NX, version, manifest"
+echo "$(basename "$zip"): checksum, files, modes, runtime notices; ASLR, NX," \
+  "version, manifest"

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# packager_test.sh SOURCE-DIR CXX-COMPILER: builds logtable as a Debian
+# packager would: prefix /usr, a multiarch library folder, the packager's
+# own -D_FORTIFY_SOURCE=3 and warnings as errors. Checks that the build
+# is clean and compiles with the packager's setting alone, installs it with
+# DESTDIR, and builds and runs a one-file program with the flags that
+# pkg-config gives for the installed logtable.pc.
+set -euo pipefail
+source=$1
+cxx=$2
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+build=$tmp/build
+root=$tmp/root
+libdir=lib/x86_64-linux-gnu
+
+run() {
+  local log=$1
+  shift
+  "$@" >"$tmp/$log" 2>&1 || { cat "$tmp/$log"; exit 1; }
+}
+
+run configure.log cmake -S "$source" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" \
+  -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR="$libdir" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=3 \
+  -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
+run build.log cmake --build "$build"
+if grep -q 'warning:' "$tmp/build.log"; then
+  cat "$tmp/build.log"
+  exit 1
+fi
+commands=$(grep '"command"' "$build/compile_commands.json")
+if grep -q -- '-D_FORTIFY_SOURCE=2' <<<"$commands" ||
+  grep -vq -- '-D_FORTIFY_SOURCE=3' <<<"$commands"; then
+  printf 'not compiled with the packager'\''s _FORTIFY_SOURCE alone:\n%s\n' \
+    "$commands"
+  exit 1
+fi
+
+DESTDIR=$root run install.log cmake --install "$build"
+export PKG_CONFIG_PATH=$root/usr/$libdir/pkgconfig PKG_CONFIG_SYSROOT_DIR=
+read -r -a flags <<<"$(pkg-config --cflags --libs logtable)"
+# The folders as they are, with the ".." of a relocatable file resolved.
+got=()
+for flag in "${flags[@]}"; do
+  case $flag in
+    -I* | -L*) got+=("${flag:0:2}$(realpath -m "${flag:2}")") ;;
+    *) got+=("$flag") ;;
+  esac
+done
+want="-I$root/usr/include/logtable -L$root/usr/$libdir -llogtable_utils_system"
+[[ ${got[*]} == "$want" ]] ||
+  { printf 'pkg-config gave\n  %s\nnot\n  %s\n' "${flags[*]}" "$want"; exit 1; }
+run link.log "$cxx" -std=c++20 -o "$tmp/by-pkg-config" \
+  "$here/consumer/main.cpp" "${flags[@]}"
+got=$("$tmp/by-pkg-config")
+[[ $got == $'Log Type   |Message\nINFO       |from an installed logtable' ]] ||
+  { printf 'the program printed:\n%s\n' "$got"; exit 1; }
+echo "built with -D_FORTIFY_SOURCE=3 alone, no warning; installed in" \
+  "/usr/$libdir with DESTDIR; pkg-config: $want"

@@ -1,0 +1,39 @@
+# Sourced by the package tests: checks shared by every artefact.
+#
+# artefact DIR PATTERN: prints the one file in DIR that matches PATTERN, and
+# fails unless there is exactly one and its NAME.sha256 beside it verifies.
+#
+# check_listing LISTING: LISTING has one "MODE ... PATH" line an entry, as
+# `tar tv` and `dpkg-deb -c` print them. Fails unless every folder is
+# drwxr-xr-x, every program (a file in a bin/ folder) -rwxr-xr-x and every
+# other file -rw-r--r--: the modes a package should have whatever the
+# builder's umask.
+
+artefact() {
+  local found
+  mapfile -t found < <(compgen -G "$1/$2")
+  ((${#found[@]} == 1)) ||
+    { echo "want one $2 in $1, found ${#found[@]}: run cpack" >&2; return 1; }
+  local name=${found[0]##*/}
+  (cd "$1" && sha256sum --quiet -c "$name.sha256") >&2 ||
+    { echo "$name: its .sha256 does not verify" >&2; return 1; }
+  printf '%s\n' "${found[0]}"
+}
+
+check_listing() {
+  local line mode path want bad=0
+  while read -r line; do
+    mode=${line%% *}
+    path=${line##* }
+    case $mode:$path in
+      d*) want=drwxr-xr-x ;;
+      *:*/bin/*) want=-rwxr-xr-x ;;
+      *) want=-rw-r--r-- ;;
+    esac
+    if [[ $mode != "$want" ]]; then
+      echo "$path: mode $mode, not $want" >&2
+      bad=1
+    fi
+  done <<<"$1"
+  return "$bad"
+}
