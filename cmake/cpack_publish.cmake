@@ -1,7 +1,27 @@
 # Run by cpack once it has made the packages: copies each into packages/,
 # with a NAME.sha256 beside it in the form `sha256sum -c` reads.
+#
+# The members of a .deb have the modes of the files cpack packed, which
+# follow the builder's umask: a .deb is first packed again with ar in its
+# deterministic mode, all members 0644, owned by 0 and dated 0.
+find_program(LOGTABLE_AR ar)
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   get_filename_component(name "${package}" NAME)
+  if(name MATCHES "\\.deb$")
+    set(members debian-binary control.tar.gz data.tar.gz)
+    set(work "${package}.members")
+    file(REMOVE_RECURSE "${work}")
+    file(MAKE_DIRECTORY "${work}")
+    execute_process(COMMAND ${LOGTABLE_AR} x "${package}" ${members}
+      WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
+    list(TRANSFORM members PREPEND "${work}/" OUTPUT_VARIABLE paths)
+    file(CHMOD ${paths} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ
+      WORLD_READ)
+    file(REMOVE "${package}")
+    execute_process(COMMAND ${LOGTABLE_AR} rcD "${package}" ${members}
+      WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
+    file(REMOVE_RECURSE "${work}")
+  endif()
   file(COPY "${package}" DESTINATION "${LOGTABLE_PACKAGES_DIR}"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
   file(SHA256 "${package}" hash)
