@@ -154,7 +154,8 @@ elseif(LOGTABLE_STATIC)
 else()
   # The Debian revision is that of the changelog's first entry, which must
   # be for this version.
-  file(STRINGS packaging/debian/changelog first LIMIT_COUNT 1)
+  file(READ packaging/debian/changelog entries)
+  string(REGEX MATCH "^[^\n]*" first "${entries}")
   if(NOT first MATCHES "^logtable \\(${version_regex}-([0-9]+)\\)")
     message(FATAL_ERROR "packaging/debian/changelog begins with '${first}', "
       "not an entry for version ${PROJECT_VERSION}, the version in "
