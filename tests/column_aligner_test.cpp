@@ -135,6 +135,75 @@ TEST(ColumnAlignerTest, TablessLineWritesAllCollectedAtOnce) {
   EXPECT_EQ(out.Joined(), "aaaa   |b\nc      |d\nplain\ne   |f\n");
 }
 
+// A line with no tab that nothing is held of goes out from the caller's
+// own bytes, never copied, even when its line feed comes in a later piece.
+TEST(ColumnAlignerTest, TablessLineGoesOutUncopied) {
+  RecordingWriter out;
+  ColumnAligner aligner(out, kTable);
+  const std::string first = "a\tb\nstraight\n";
+  aligner.Write(first);
+  std::string message(100001, 'x');
+  message[0] = '\n';
+  const std::string_view pieces[] = {"INFO\t", message, "\n"};
+  aligner.WriteGathered(pieces);
+  EXPECT_FALSE(aligner.Flush());
+  ASSERT_EQ(out.writes.size(), 13u);
+  EXPECT_EQ(out.writes[5], "straight");
+  EXPECT_EQ(out.sources[5], first.data() + 4);
+  EXPECT_EQ(out.writes[11].size(), message.size() - 1);
+  EXPECT_EQ(out.sources[11], message.data() + 1);
+}
+
+// A padding run longer than 64 KiB goes out in writes of 64 KiB.
+TEST(ColumnAlignerTest, LongPaddingGoesOutInRunsOf64KiB) {
+  RecordingWriter out;
+  ColumnAligner aligner(out, {.min_width = 200000});
+  aligner.Write("a\tb\n");
+  EXPECT_FALSE(aligner.Flush());
+  std::vector<std::size_t> sizes;
+  for (const std::string& w : out.writes) sizes.push_back(w.size());
+  EXPECT_EQ(sizes,
+            (std::vector<std::size_t>{1, 65536, 65536, 65536, 3391, 1, 1}));
+}
+
+// Widths saturate: settings near the largest size still give every cell at
+// least its own width, and a writer's failure ends the endless padding.
+TEST(ColumnAlignerTest, SettingsNearTheLimitSaturate) {
+  constexpr std::size_t kMax = static_cast<std::size_t>(-1);
+  const AlignerSettings settings[] = {
+      {.padding = kMax},
+      {.min_width = kMax - 1, .padding = kMax - 2},
+      {.min_width = kMax, .padding = 1, .bars = true},
+  };
+  for (const AlignerSettings& s : settings) {
+    RecordingWriter out(Fault::kFail, 4);
+    ColumnAligner aligner(out, s);
+    aligner.Write("abc\tx\nd\ty\n");
+    EXPECT_EQ(aligner.Flush(), kFaultError);
+    ASSERT_EQ(out.writes.size(), 4u);
+    EXPECT_EQ(out.writes[0], "abc");
+    EXPECT_EQ(out.writes[3], std::string(65536, ' '));
+  }
+}
+
+// Pieces whose sizes add up to more than memory can hold are refused whole,
+// as running out of memory, before any of them is read.
+TEST(ColumnAlignerTest, PiecesLargerThanMemoryAreRefused) {
+  const char byte = 'x';
+  const std::string_view huge(&byte, static_cast<std::size_t>(-1) / 4);
+  const std::string_view pieces[] = {"a\tb\n", huge, huge, huge};
+  RecordingWriter out;
+  ColumnAligner aligner(out, kTable);
+  const io::WriteResult r = aligner.WriteGathered(pieces);
+  EXPECT_EQ(r.error, io::OutOfMemory());
+  EXPECT_EQ(r.written, 0u);
+  EXPECT_EQ(aligner.Flush(), io::OutOfMemory());
+  EXPECT_TRUE(out.writes.empty());
+  // A writer that joins pieces refuses them the same way.
+  EXPECT_EQ(io::WriteExactly(out, pieces), io::OutOfMemory());
+  EXPECT_TRUE(out.writes.empty());
+}
+
 // A flushed aligner starts afresh: no width, held line or tab carries over
 // into the next table, and a second flush writes nothing.
 TEST(ColumnAlignerTest, FlushEmptiesTheAligner) {

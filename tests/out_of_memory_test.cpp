@@ -1,24 +1,37 @@
-// Running out of memory while printing: each allocation that printing makes
-// is made to fail in turn, and every time the failure must come back as
+// Memory while printing: each allocation that printing makes is made to
+// fail in turn, and every time the failure must come back as
 // std::errc::not_enough_memory, with what was written a prefix of the
-// table, and never as an exception or an abort.
+// table, and never as an exception or an abort; and what the aligner holds
+// stays within what its header promises.
+//
+// The library allocates with malloc and realloc, so this file replaces
+// them, as glibc allows, with versions that can fail on demand and that
+// count the bytes in use. Where that cannot be done (another C library,
+// AddressSanitizer's own malloc, valgrind's) the tests skip.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <new>
 #include <ostream>
 #include <string>
 
+#include "tests/support/os.hpp"
 #include "utils/system/log_model.hpp"
 #include "utils/text/column_aligner.hpp"
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define LOGTABLE_TEST_MALLOC 1
+#include <malloc.h>
+#endif
 
 namespace {
 
 // Allocations that may still succeed inside a FailingAllocations scope;
 // outside one, -1.
 long allowed = -1;
-std::size_t made = 0;  // allocations made inside the scope
+std::size_t made = 0;    // allocations made inside the scope
+std::size_t in_use = 0;  // bytes allocated and not yet freed
+std::size_t peak = 0;    // the most in use since ResetPeak()
 
 // Lets the first `succeed` allocations through and fails the others, while
 // it lives; a negative count lets all through.
@@ -28,21 +41,75 @@ class FailingAllocations {
     made = 0;
     allowed = succeed < 0 ? -2 : succeed;
   }
+  FailingAllocations(const FailingAllocations&) = delete;
+  FailingAllocations& operator=(const FailingAllocations&) = delete;
   ~FailingAllocations() { allowed = -1; }
 };
 
-}  // namespace
+void ResetPeak() { peak = in_use; }
 
-void* operator new(std::size_t n) {
-  if (allowed == 0) throw std::bad_alloc();
+bool Refuse() {
+  if (allowed == 0) return true;
   if (allowed > 0) --allowed;
   if (allowed != -1) ++made;
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
+  return false;
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// Why the allocations cannot be watched here, or nullptr when they can.
+const char* CannotWatch() {
+#ifndef LOGTABLE_TEST_MALLOC
+  return "malloc cannot be replaced in this build";
+#else
+  if (logtable_test::UnderValgrind()) return "valgrind replaces malloc";
+  return nullptr;
+#endif
+}
+
+}  // namespace
+
+#ifdef LOGTABLE_TEST_MALLOC
+extern "C" {
+void* __libc_malloc(std::size_t n);
+void* __libc_realloc(void* p, std::size_t n);
+void* __libc_calloc(std::size_t count, std::size_t n);
+void __libc_free(void* p);
+
+namespace {
+void* Counted(void* p) {
+  if (p != nullptr) {
+    in_use += malloc_usable_size(p);
+    if (in_use > peak) peak = in_use;
+  }
+  return p;
+}
+void Uncount(void* p) {
+  if (p != nullptr) in_use -= malloc_usable_size(p);
+}
+}  // namespace
+
+void* malloc(std::size_t n) {
+  return Refuse() ? nullptr : Counted(__libc_malloc(n));
+}
+
+void* calloc(std::size_t count, std::size_t n) {
+  return Refuse() ? nullptr : Counted(__libc_calloc(count, n));
+}
+
+void* realloc(void* p, std::size_t n) {
+  if (Refuse()) return nullptr;
+  const std::size_t had = p != nullptr ? malloc_usable_size(p) : 0;
+  void* q = __libc_realloc(p, n);
+  if (q == nullptr) return nullptr;  // p is still allocated
+  in_use -= had;
+  return Counted(q);
+}
+
+void free(void* p) {
+  Uncount(p);
+  __libc_free(p);
+}
+}  // extern "C"
+#endif
 
 namespace {
 
@@ -58,8 +125,18 @@ class PreparedWriter final : public logtable::io::Writer {
   std::string out;
 };
 
+// Takes everything and keeps nothing.
+class DiscardingWriter final : public logtable::io::Writer {
+ public:
+  logtable::io::WriteResult Write(std::string_view bytes) override {
+    return {bytes.size(), {}};
+  }
+};
+
 const std::error_code kOutOfMemory =
     std::make_error_code(std::errc::not_enough_memory);
+
+const logtable::text::AlignerSettings kTable{.padding = 3, .bars = true};
 
 const std::string kTabs(1000, '\t');
 
@@ -69,7 +146,12 @@ struct Message {
   friend void PrintTo(const Message& m, std::ostream* os) { *os << m.name; }
 };
 
-class OutOfMemoryTest : public testing::TestWithParam<Message> {};
+class OutOfMemoryTest : public testing::TestWithParam<Message> {
+ protected:
+  void SetUp() override {
+    if (const char* why = CannotWatch()) GTEST_SKIP() << why;
+  }
+};
 
 TEST_P(OutOfMemoryTest, PrintReturnsTheErrorAtEveryAllocation) {
   const auto lm = logtable::system::NewLogModel(GetParam().text);
@@ -97,10 +179,9 @@ TEST_P(OutOfMemoryTest, PrintReturnsTheErrorAtEveryAllocation) {
 // The aligner that ran out is empty and takes the next table as a new one.
 TEST_P(OutOfMemoryTest, AlignerIsEmptyAndUsableAfterwards) {
   const std::string text = "Log Type\tMessage\nINFO\t" + GetParam().text + "\n";
-  const logtable::text::AlignerSettings table{.padding = 3, .bars = true};
   for (long k = 0;; ++k) {
     PreparedWriter out(1 << 20);
-    logtable::text::ColumnAligner aligner(out, table);
+    logtable::text::ColumnAligner aligner(out, kTable);
     std::error_code e;
     {
       FailingAllocations fail(k);
@@ -129,5 +210,61 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Message>& info) {
       return info.param.name;
     });
+
+class MemoryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* why = CannotWatch()) GTEST_SKIP() << why;
+  }
+};
+
+// Held text that a later write fails to make room for is dropped with it:
+// the wide cell before the failure leaves no width behind.
+TEST_F(MemoryTest, FailedWriteEmptiesTheAligner) {
+  PreparedWriter out(1 << 10);
+  logtable::text::ColumnAligner aligner(out, kTable);
+  aligner.Write("wide header\tx\n");
+  const std::string more = std::string(4096, 'y') + "\tz\n";
+  std::error_code e;
+  {
+    FailingAllocations fail(0);
+    e = aligner.Write(more).error;
+  }
+  EXPECT_EQ(e, kOutOfMemory);
+  EXPECT_EQ(aligner.Flush(), kOutOfMemory);
+  aligner.Write("c\td\n");
+  EXPECT_FALSE(aligner.Flush());
+  EXPECT_EQ(out.out, "c   |d\n");
+}
+
+// A message of a line feed and 16 MiB without a tab: the long line goes
+// straight out, so printing needs next to no memory.
+TEST_F(MemoryTest, LongTablessLineIsNotHeld) {
+  std::string message(16 << 20, 'x');
+  message[0] = '\n';
+  const auto lm = logtable::system::NewLogModel(std::move(message));
+  DiscardingWriter out;
+  ResetPeak();
+  const std::size_t before = in_use;
+  ASSERT_FALSE(logtable::system::WriteTable(lm, out));
+  EXPECT_LT(peak - before, std::size_t{16} << 10);
+}
+
+// A long-lived aligner gives back what a large table needed once that is
+// written out, and keeps no more than a few KiB.
+TEST_F(MemoryTest, FlushGivesLargeBuffersBack) {
+  std::string table;
+  while (table.size() < (4 << 20)) table += "cell\tcell\tcell\n";
+  std::string wide = std::string(200000, 'w') + "\tx\n";
+  DiscardingWriter out;
+  const std::size_t before = in_use;
+  logtable::text::ColumnAligner aligner(out, {.min_width = 300000});
+  for (std::string* text : {&table, &wide}) {
+    aligner.Write(*text);
+    ASSERT_GT(in_use - before, text->size()) << "held nothing";
+    ASSERT_FALSE(aligner.Flush());
+    EXPECT_LE(in_use - before, std::size_t{8} << 10);
+  }
+}
 
 }  // namespace

@@ -5,6 +5,8 @@
 #ifndef LOGTABLE_TESTS_SUPPORT_OS_HPP_
 #define LOGTABLE_TESTS_SUPPORT_OS_HPP_
 
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -55,6 +57,13 @@ inline std::string NameOf(Sink sink) {
 }
 
 inline void PrintTo(Sink sink, std::ostream* os) { *os << NameOf(sink); }
+
+// Whether this process runs under valgrind, which preloads its own
+// libraries (and replaces malloc): tests that cannot run there skip.
+inline bool UnderValgrind() {
+  const char* preload = std::getenv("LD_PRELOAD");
+  return preload != nullptr && std::strstr(preload, "vgpreload") != nullptr;
+}
 
 // The sinks this platform can make.
 std::vector<Sink> SupportedSinks();

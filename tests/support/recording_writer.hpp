@@ -35,6 +35,7 @@ class RecordingWriter final : public logtable::io::Writer {
     if (faulty && fault_ == Fault::kFail) return {0, kFaultError};
     if (faulty) bytes = bytes.substr(0, bytes.size() / 2);
     writes.emplace_back(bytes);
+    sources.push_back(bytes.data());
     return {bytes.size(), {}};
   }
 
@@ -44,7 +45,8 @@ class RecordingWriter final : public logtable::io::Writer {
     return all;
   }
 
-  std::vector<std::string> writes;  // what each write took
+  std::vector<std::string> writes;   // what each write took
+  std::vector<const char*> sources;  // where each write's bytes lay
 
  private:
   Fault fault_ = Fault::kNone;

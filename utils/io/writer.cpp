@@ -1,7 +1,9 @@
 #include "utils/io/writer.hpp"
 
-#include <new>
+#include <limits>
 #include <string>
+
+#include "utils/io/buffer.hpp"
 
 namespace logtable::io {
 namespace {
@@ -12,9 +14,16 @@ class IoCategory final : public std::error_category {
   std::string message(int) const override { return "short write"; }
 };
 
+constexpr std::size_t kMaxSize = std::numeric_limits<std::size_t>::max();
+
+// The pieces' sizes added up, or kMaxSize when that overflows: more than
+// memory can hold either way.
 std::size_t TotalSize(std::span<const std::string_view> pieces) {
   std::size_t size = 0;
-  for (std::string_view p : pieces) size += p.size();
+  for (std::string_view p : pieces) {
+    if (p.size() > kMaxSize - size) return kMaxSize;
+    size += p.size();
+  }
   return size;
 }
 
@@ -22,14 +31,10 @@ std::size_t TotalSize(std::span<const std::string_view> pieces) {
 
 WriteResult Writer::WriteGathered(std::span<const std::string_view> pieces) {
   if (pieces.size() == 1) return Write(pieces[0]);
-  std::string joined;
-  try {
-    joined.reserve(TotalSize(pieces));
-  } catch (const std::bad_alloc&) {
-    return {0, OutOfMemory()};
-  }
-  for (std::string_view p : pieces) joined.append(p);
-  return Write(joined);
+  Buffer<char> joined;
+  if (!joined.Reserve(TotalSize(pieces))) return {0, OutOfMemory()};
+  for (std::string_view p : pieces) (void)joined.Append(p);  // room is made
+  return Write(joined.view());
 }
 
 std::error_code ShortWrite() {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cassert>
-#include <new>
-#include <vector>
+#include <limits>
 
+#include "utils/io/buffer.hpp"
 #include "utils/text/utf8.hpp"
 
 namespace logtable::text {
@@ -21,6 +21,21 @@ constexpr std::size_t kWindow = 16 << 10;
 
 // The held text's first buffer: room for a short table.
 constexpr std::size_t kFirstCapacity = 256;
+
+// What an emptied aligner keeps of each buffer: more, which only a large
+// table needed, is given back.
+constexpr std::size_t kKeptCapacity = 4 << 10;
+
+constexpr std::size_t kMaxSize = std::numeric_limits<std::size_t>::max();
+
+// More bytes than any object can have.
+constexpr std::size_t kMaxBytes =
+    static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max());
+
+// a + b, or the largest size when that overflows.
+std::size_t SaturatingAdd(std::size_t a, std::size_t b) {
+  return a > kMaxSize - b ? kMaxSize : a + b;
+}
 
 // The tabs in s, compared 32 bytes at a time into a byte counter, which the
 // compiler turns into vector compares: several times faster on a long line
@@ -46,6 +61,11 @@ std::size_t CountTabs(std::string_view s) {
 // [continued, continued + opened) start here and go on below, and the rest
 // are blocks of one cell. Only blocks of two lines or more are numbered, in
 // the order the walk meets them: by the line they start on, then by column.
+//
+// The order of calls it relies on: NextLine(), then up to columns() calls
+// of NextCell(), and rest() only after all of them; debug builds check it.
+// NextLine() returns false at the end and when memory runs out; failed()
+// tells which.
 class BlockWalk {
  public:
   static constexpr std::size_t kAlone = static_cast<std::size_t>(-1);
@@ -57,13 +77,14 @@ class BlockWalk {
     next_ = 0;
     below_ = text_.empty() ? Line{} : LineAt(0);
     columns_ = 0;
-    runs_.clear();
+    column_ = 0;
+    runs_.Clear();
     numbered_ = 0;
   }
 
-  // Moves to the next line; false when there is none.
+  // Moves to the next line; false when there is none, or no memory.
   bool NextLine() {
-    if (next_ >= text_.size()) return false;
+    if (next_ >= text_.size() || failed_) return false;
     line_ = text_.substr(next_, below_.end - next_);
     ended_ = below_.end < text_.size();
     const std::size_t above = columns_;
@@ -76,15 +97,19 @@ class BlockWalk {
         std::max(continued_, std::min(columns_, below_.tabs)) - continued_;
     // Blocks of columns this line does not reach ended above it.
     while (!runs_.empty() && runs_.back().column >= continued_) {
-      runs_.pop_back();
+      runs_.PopBack();
     }
-    if (opened_ > 0) runs_.push_back({continued_, numbered_});
+    if (opened_ > 0 && !runs_.PushBack({continued_, numbered_})) {
+      failed_ = true;
+      return false;
+    }
     numbered_ += opened_;
     column_ = 0;
     run_ = 0;
     return true;
   }
 
+  bool failed() const { return failed_; }           // out of memory
   bool ended() const { return ended_; }             // by a line feed
   std::size_t columns() const { return columns_; }  // column cells
   std::size_t opened() const { return opened_; }    // blocks started here
@@ -98,6 +123,7 @@ class BlockWalk {
 
   // The line's next column cell; there are columns() of them.
   Cell NextCell() {
+    assert(column_ < columns_ && "more cells taken than the line has");
     const std::size_t tab = line_.find('\t');
     const Cell cell{line_.substr(0, tab), BlockOf(column_++)};
     line_.remove_prefix(tab + 1);
@@ -106,7 +132,10 @@ class BlockWalk {
 
   // What follows the cells taken so far: after all of them, the trailing
   // cell.
-  std::string_view rest() const { return line_; }
+  std::string_view rest() const {
+    assert(column_ == columns_ && "the trailing cell asked for too early");
+    return line_;
+  }
 
  private:
   // The number of the block of column k of this line, or kAlone. k never
@@ -158,7 +187,8 @@ class BlockWalk {
   std::size_t continued_ = 0;
   std::size_t opened_ = 0;
   std::size_t column_ = 0;  // NextCell()'s column
-  std::vector<Run> runs_;
+  io::Buffer<Run> runs_;
+  bool failed_ = false;
   std::size_t run_ = 0;       // the run BlockOf() looked at last
   std::size_t numbered_ = 0;  // blocks numbered so far
 };
@@ -174,79 +204,95 @@ io::WriteResult ColumnAligner::Write(std::string_view bytes) {
 
 io::WriteResult ColumnAligner::WriteGathered(
     std::span<const std::string_view> pieces) {
-  io::WriteResult r;
   if (error_) return {0, error_};
-  std::size_t left = 0;
-  for (std::string_view p : pieces) left += p.size();
+  io::WriteResult r;
+  std::size_t total = 0;
   for (std::string_view p : pieces) {
-    std::size_t taken = 0;
-    std::error_code e;
-    try {
-      e = Collect(p, taken, left);
-    } catch (const std::bad_alloc&) {
-      e = io::OutOfMemory();
+    // More than memory can hold: none of it can be taken.
+    if (p.size() > kMaxBytes - total) return {0, Fail(io::OutOfMemory())};
+    total += p.size();
+  }
+  Position at;
+  while (at.piece < pieces.size()) {
+    if (at.offset == pieces[at.piece].size()) {
+      at = {at.piece + 1, 0};
+      continue;
     }
-    r.written += taken;
-    if (e) {
-      error_ = r.error = e;
-      text_.clear();
-      tab_held_ = false;
-      return r;
+    if (std::error_code e = CollectLine(pieces, at, r.written)) {
+      r.error = Fail(e);
+      break;
     }
-    left -= p.size();
   }
   return r;
 }
 
-// Takes bytes a line at a time, counting them in taken. left is the size of
-// bytes and of the pieces of the same write after them.
-std::error_code ColumnAligner::Collect(std::string_view bytes,
-                                       std::size_t& taken, std::size_t left) {
-  while (taken < bytes.size()) {
-    const std::string_view rest = bytes.substr(taken);
-    const std::size_t rest_left = left - taken;  // rest and later pieces
+// Takes the line that begins at `at`, up to and with its line feed or, if
+// the write holds none, all that is left; moves `at` past it and counts it
+// in taken.
+std::error_code ColumnAligner::CollectLine(
+    std::span<const std::string_view> pieces, Position& at,
+    std::size_t& taken) {
+  // The line ends in piece `last` before `stop`. Once it has a tab, the
+  // rest of it need not be searched for one.
+  bool tab = tab_held_;
+  bool ended = false;
+  std::size_t size = 0;   // its bytes, the line feed left out
+  std::size_t parts = 0;  // pieces that hold some of them
+  std::string_view part;  // the last of those
+  std::size_t last = at.piece;
+  std::size_t stop = 0;
+  for (std::size_t from = at.offset; last < pieces.size(); ++last, from = 0) {
+    const std::string_view rest = pieces[last].substr(from);
     const std::size_t lf = rest.find('\n');
-    const std::string_view line = rest.substr(0, lf);
-    // Once the line has a tab, the rest of it need not be searched.
-    const bool tab = tab_held_ || line.find('\t') != std::string_view::npos;
-    if (lf == std::string_view::npos) {
-      Hold(rest, rest_left);
-      tab_held_ = tab;
-      taken = bytes.size();
-      return {};
+    const std::string_view text = rest.substr(0, lf);
+    if (!tab) tab = text.find('\t') != std::string_view::npos;
+    size += text.size();
+    if (!text.empty()) {
+      ++parts;
+      part = text;
     }
-    taken += lf + 1;
-    if (tab) {
-      Hold(rest.substr(0, lf + 1), rest_left);
-      tab_held_ = false;
-      continue;
+    if (lf != std::string_view::npos) {
+      ended = true;
+      stop = from + lf + 1;
+      break;
     }
-    // A line without a tab closes every block: all that is held goes out,
-    // and so does the line, straight from bytes when it begins there.
-    std::error_code e;
-    if (text_.empty() || text_.back() == '\n') {
-      if (!text_.empty()) e = WriteOut();
-      if (!e) e = Emit(line);
-      if (!e) e = Emit("\n"sv);
-    } else {
-      Hold(rest.substr(0, lf + 1), rest_left);
-      e = WriteOut();
-    }
-    if (e) return e;
   }
-  return {};
-}
+  if (!ended) {
+    last = pieces.size() - 1;
+    stop = pieces[last].size();
+  }
+  const Position next{last, stop};
 
-// Appends bytes to the held text. Room is made for all left bytes of the
-// write at once, so a long line is copied once and never regrown; growing
-// at least twofold keeps many small writes linear, and the first buffer
-// holds a short table.
-void ColumnAligner::Hold(std::string_view bytes, std::size_t left) {
-  if (bytes.size() > text_.capacity() - text_.size()) {
-    text_.reserve(
-        std::max({text_.size() + left, 2 * text_.capacity(), kFirstCapacity}));
+  // A finished line without a tab closes every block: all that is held
+  // goes out, and so does the line, straight from the caller's bytes when
+  // nothing of it is held and it lies in one piece.
+  const bool fresh = text_.empty() || text_.back() == '\n';
+  if (ended && !tab && fresh && parts <= 1) {
+    at = next;
+    taken += size + 1;
+    std::error_code e;
+    if (!text_.empty()) e = WriteOut();
+    if (!e) e = Emit(part);
+    if (!e) e = Emit("\n"sv);
+    return e;
   }
-  text_.append(bytes);
+
+  // Held: room is made for the whole line at once, so that a long line is
+  // copied once and never regrown.
+  const std::size_t bytes = size + (ended ? 1 : 0);
+  if (!text_.Reserve(std::max(text_.size() + bytes, kFirstCapacity))) {
+    return io::OutOfMemory();
+  }
+  for (std::size_t i = at.piece; i <= last; ++i) {
+    const std::size_t from = i == at.piece ? at.offset : 0;
+    const std::size_t to = i == last ? stop : pieces[i].size();
+    (void)text_.Append(pieces[i].substr(from, to - from));  // room is made
+  }
+  at = next;
+  taken += bytes;
+  tab_held_ = !ended && tab;
+  if (ended && !tab) return WriteOut();
+  return {};
 }
 
 std::error_code ColumnAligner::Flush() {
@@ -258,16 +304,25 @@ std::error_code ColumnAligner::Flush() {
   return WriteOut();
 }
 
+std::error_code ColumnAligner::Fail(std::error_code e) {
+  Clear();
+  error_ = e;
+  return e;
+}
+
+// The one place the aligner is emptied. A buffer that only a large table
+// needed is given back.
+void ColumnAligner::Clear() {
+  text_.Clear();
+  tab_held_ = false;
+  if (text_.capacity() > kKeptCapacity) text_.Release();
+  if (pad_.capacity() > kKeptCapacity) pad_.Release();
+}
+
 // Writes out the held text and empties the aligner, whatever happens.
 std::error_code ColumnAligner::WriteOut() {
-  std::error_code e;
-  try {
-    e = WriteLines(text_);
-  } catch (const std::bad_alloc&) {
-    e = io::OutOfMemory();
-  }
-  text_.clear();
-  tab_held_ = false;
+  const std::error_code e = WriteLines(text_.view());
+  Clear();
   return e;
 }
 
@@ -277,8 +332,10 @@ std::error_code ColumnAligner::WriteLines(std::string_view text) {
   BlockWalk walk(text);
   std::size_t blocks = 0;
   while (walk.NextLine()) blocks += walk.opened();
-  std::vector<std::size_t> widths(blocks, 0);
+  io::Buffer<std::size_t> widths;
+  if (walk.failed() || !widths.Assign(blocks, 0)) return io::OutOfMemory();
 
+  // The walks below meet the same blocks as the first, in memory it kept.
   walk.Restart();
   while (walk.NextLine()) {
     for (std::size_t k = 0; k < walk.in_blocks(); ++k) {
@@ -322,17 +379,20 @@ std::error_code ColumnAligner::Emit(std::string_view bytes) {
 std::error_code ColumnAligner::EmitPadding(std::size_t n) {
   while (n > 0) {
     const std::size_t run = std::min(n, kMaxPadRun);
-    if (pad_.size() < run) pad_.assign(run, settings_.pad_char);
-    if (std::error_code e = Emit(std::string_view(pad_).substr(0, run))) {
-      return e;
+    if (pad_.size() < run && !pad_.Assign(run, settings_.pad_char)) {
+      return io::OutOfMemory();
     }
+    if (std::error_code e = Emit(pad_.view().substr(0, run))) return e;
     n -= run;
   }
   return {};
 }
 
+// Saturates, so that a width is never less than the cell it holds, whatever
+// the settings.
 std::size_t ColumnAligner::WidthOf(std::size_t characters) const {
-  return std::max(settings_.min_width, characters + settings_.padding);
+  return std::max(settings_.min_width,
+                  SaturatingAdd(characters, settings_.padding));
 }
 
 }  // namespace logtable::text

@@ -30,28 +30,32 @@
 //
 // Text is held until Flush(), except that a line with no tab closes every
 // column block: at its end everything collected is written out, and the
-// line itself goes straight out. Flush() writes the rest, an unfinished last
-// line without a line feed included.
+// line itself goes straight out, never copied, when nothing of it is held
+// and it lies in one piece of a write. Flush() writes the rest, an
+// unfinished last line without a line feed included.
 //
 // The first write that fails or falls short stops the output: what was
 // written stays written, the rest is dropped, and the aligner is emptied.
 // The failure is sticky: later text is dropped too, and the next Flush()
 // returns the failure and leaves a fresh, empty aligner. Running out of
-// memory is such a failure (std::errc::not_enough_memory).
+// memory is such a failure (std::errc::not_enough_memory), and so are
+// pieces whose sizes add up to more than memory can hold. Nothing throws.
 //
-// Work is linear in the text, whatever its shape. Memory is the text held,
-// 8 bytes for each column block of two lines or more, and at most 64 KiB of
-// padding.
+// Work is linear in the text, whatever its shape. Memory is the text held
+// (with at most as much again of room to grow), 8 bytes for each column
+// block of two lines or more, and at most 64 KiB of padding; an emptied
+// aligner keeps at most 4 KiB of each. Widths saturate at SIZE_MAX, so no
+// setting can make one overflow.
 
 #ifndef LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
 #define LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
 
 #include <cstddef>
 #include <span>
-#include <string>
 #include <string_view>
 #include <system_error>
 
+#include "utils/io/buffer.hpp"
 #include "utils/io/writer.hpp"
 
 namespace logtable::text {
@@ -80,9 +84,15 @@ class ColumnAligner final : public io::Writer {
   std::error_code Flush();
 
  private:
-  std::error_code Collect(std::string_view bytes, std::size_t& taken,
-                          std::size_t left);
-  void Hold(std::string_view bytes, std::size_t left);
+  struct Position {
+    std::size_t piece = 0;
+    std::size_t offset = 0;
+  };
+
+  std::error_code CollectLine(std::span<const std::string_view> pieces,
+                              Position& at, std::size_t& taken);
+  std::error_code Fail(std::error_code e);
+  void Clear();
   std::error_code WriteOut();
   std::error_code WriteLines(std::string_view text);
   std::error_code Emit(std::string_view bytes);
@@ -92,10 +102,10 @@ class ColumnAligner final : public io::Writer {
 
   io::Writer& out_;
   const AlignerSettings settings_;
-  std::string text_;       // collected lines that are not written out yet
+  io::Buffer<char> text_;  // collected lines that are not written out yet
   bool tab_held_ = false;  // the unfinished last line of text_ has a tab
   std::error_code error_;  // the first failure, until Flush()
-  std::string pad_;        // pad_char repeated, for padding runs
+  io::Buffer<char> pad_;   // pad_char repeated, for padding runs
 };
 
 }  // namespace logtable::text

@@ -1,8 +1,8 @@
 #include "utils/text/format.hpp"
 
 #include <algorithm>
-#include <new>
-#include <vector>
+
+#include "utils/io/buffer.hpp"
 
 namespace logtable::text {
 namespace {
@@ -60,12 +60,8 @@ std::error_code Fprintf(io::Writer& w, std::string_view format,
     std::string_view pieces[kFewPieces];
     return io::WriteExactly(w, std::span(pieces, Split(format, args, pieces)));
   }
-  std::vector<std::string_view> pieces;
-  try {
-    pieces.resize(most);
-  } catch (const std::bad_alloc&) {
-    return io::OutOfMemory();
-  }
+  io::Buffer<std::string_view> pieces;
+  if (!pieces.Assign(most, {})) return io::OutOfMemory();
   return io::WriteExactly(
       w, std::span(pieces.data(), Split(format, args, pieces.data())));
 }

@@ -1,0 +1,110 @@
+// Buffer<T> is a growable array of trivially copyable T whose growth
+// reports failure as a value: Append() and Assign() return false, with the
+// buffer unchanged, when memory runs out or a size would overflow. Nothing
+// here throws.
+//
+// The library keeps everything it allocates in Buffers, so that running
+// out of memory is an error code (io::OutOfMemory()) and never an
+// exception: under a tight memory limit the C++ runtime may have no memory
+// left to throw one with, and then ends the process instead. The memory
+// comes from std::realloc and goes back with std::free.
+//
+//   io::Buffer<char> text;
+//   if (!text.Append("Log Type\t")) return io::OutOfMemory();
+//   std::string_view held = text.view();  // "Log Type\t"
+
+#ifndef LOGTABLE_UTILS_IO_BUFFER_HPP_
+#define LOGTABLE_UTILS_IO_BUFFER_HPP_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string_view>
+#include <type_traits>
+
+namespace logtable::io {
+
+template <class T>
+class Buffer {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  Buffer() = default;
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  ~Buffer() { std::free(data_); }
+
+  T* data() { return data_; }
+  const T* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+  bool empty() const { return size_ == 0; }
+  T& operator[](std::size_t i) { return data_[i]; }
+  const T& operator[](std::size_t i) const { return data_[i]; }
+  T& back() { return data_[size_ - 1]; }
+
+  // What it holds, as text.
+  std::string_view view() const requires std::is_same_v<T, char> {
+    return {data_, size_};
+  }
+
+  // Makes room for at least n elements in all; growing, it takes at least
+  // twice the room it had, so that appending is linear.
+  [[nodiscard]] bool Reserve(std::size_t n) {
+    if (n <= capacity_) return true;
+    if (n > kMaxElements) return false;
+    const std::size_t room = std::max(n, std::min(2 * capacity_, kMaxElements));
+    void* p = std::realloc(data_, room * sizeof(T));
+    if (p == nullptr) return false;
+    data_ = static_cast<T*>(p);
+    capacity_ = room;
+    return true;
+  }
+
+  [[nodiscard]] bool Append(const T* items, std::size_t n) {
+    if (n > kMaxElements - size_ || !Reserve(size_ + n)) return false;
+    if (n > 0) std::memcpy(data_ + size_, items, n * sizeof(T));
+    size_ += n;
+    return true;
+  }
+
+  [[nodiscard]] bool Append(
+      std::string_view text) requires std::is_same_v<T, char> {
+    return Append(text.data(), text.size());
+  }
+
+  [[nodiscard]] bool PushBack(const T& item) { return Append(&item, 1); }
+
+  // Makes it n copies of item.
+  [[nodiscard]] bool Assign(std::size_t n, const T& item) {
+    if (!Reserve(n)) return false;
+    std::fill(data_, data_ + n, item);
+    size_ = n;
+    return true;
+  }
+
+  void Clear() { size_ = 0; }
+  void PopBack() { --size_; }
+
+  // Empties it and gives its memory back.
+  void Release() {
+    std::free(data_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kMaxElements =
+      static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) /
+      sizeof(T);
+
+  T* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
+}  // namespace logtable::io
+
+#endif  // LOGTABLE_UTILS_IO_BUFFER_HPP_
