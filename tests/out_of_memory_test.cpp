@@ -48,13 +48,6 @@ class FailingAllocations {
 
 void ResetPeak() { peak = in_use; }
 
-bool Refuse() {
-  if (allowed == 0) return true;
-  if (allowed > 0) --allowed;
-  if (allowed != -1) ++made;
-  return false;
-}
-
 // Why the allocations cannot be watched here, or nullptr when they can.
 const char* CannotWatch() {
 #ifndef LOGTABLE_TEST_MALLOC
@@ -75,6 +68,13 @@ void* __libc_calloc(std::size_t count, std::size_t n);
 void __libc_free(void* p);
 
 namespace {
+bool Refuse() {
+  if (allowed == 0) return true;
+  if (allowed > 0) --allowed;
+  if (allowed != -1) ++made;
+  return false;
+}
+
 void* Counted(void* p) {
   if (p != nullptr) {
     in_use += malloc_usable_size(p);
@@ -250,8 +250,9 @@ TEST_F(MemoryTest, LongTablessLineIsNotHeld) {
   EXPECT_LT(peak - before, std::size_t{16} << 10);
 }
 
-// A long-lived aligner gives back what a large table needed once that is
-// written out, and keeps no more than a few KiB.
+// What the aligner holds is the text with at most as much again of room,
+// and a long-lived aligner gives back what a large table needed once that
+// is written out, keeping no more than a few KiB.
 TEST_F(MemoryTest, FlushGivesLargeBuffersBack) {
   std::string table;
   while (table.size() < (4 << 20)) table += "cell\tcell\tcell\n";
@@ -262,6 +263,8 @@ TEST_F(MemoryTest, FlushGivesLargeBuffersBack) {
   for (std::string* text : {&table, &wide}) {
     aligner.Write(*text);
     ASSERT_GT(in_use - before, text->size()) << "held nothing";
+    EXPECT_LE(in_use - before, 2 * text->size() + (8 << 10))
+        << "room for more than as much again";
     ASSERT_FALSE(aligner.Flush());
     EXPECT_LE(in_use - before, std::size_t{8} << 10);
   }
