@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -84,7 +85,76 @@ TEST(StdoutPosixTest, CallerThatBlocksSigpipeKeepsItsChoice) {
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
-void OnAlarm(int) {}
+volatile sig_atomic_t alarms = 0;
+void OnAlarm(int) { alarms = alarms + 1; }
+
+// Calls OnAlarm every millisecond on this thread while it lives: the
+// handler is installed without SA_RESTART, so a call it interrupts
+// returns EINTR or a partial count. Threads started while it lives do not
+// get the signal.
+class AlarmEveryMillisecond {
+ public:
+  AlarmEveryMillisecond() {
+    struct sigaction on_alarm = {};
+    on_alarm.sa_handler = OnAlarm;
+    sigaction(SIGALRM, &on_alarm, &old_action_);
+    alarms = 0;
+    const itimerval every_ms{{0, 1000}, {0, 1000}};
+    setitimer(ITIMER_REAL, &every_ms, &old_timer_);
+  }
+  AlarmEveryMillisecond(const AlarmEveryMillisecond&) = delete;
+  AlarmEveryMillisecond& operator=(const AlarmEveryMillisecond&) = delete;
+  ~AlarmEveryMillisecond() {
+    setitimer(ITIMER_REAL, &old_timer_, nullptr);
+    sigaction(SIGALRM, &old_action_, nullptr);
+  }
+
+ private:
+  struct sigaction old_action_ = {};
+  itimerval old_timer_ = {};
+};
+
+// Blocks SIGALRM on this thread, and so on the threads it starts, while it
+// lives.
+class AlarmBlocked {
+ public:
+  AlarmBlocked() {
+    sigset_t alarm_only;
+    sigemptyset(&alarm_only);
+    sigaddset(&alarm_only, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm_only, &old_);
+  }
+  AlarmBlocked(const AlarmBlocked&) = delete;
+  AlarmBlocked& operator=(const AlarmBlocked&) = delete;
+  ~AlarmBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+
+ private:
+  sigset_t old_;
+};
+
+// A full non-blocking pipe is waited on until its late reader takes the
+// rest; the timer signal interrupting the wait, again and again, must not
+// end it.
+TEST(StdoutPosixTest, WaitForANonBlockingPipeSurvivesSignals) {
+  const std::string bytes(4096, 'x');
+  std::optional<StdoutRedirect> redirect;
+  {
+    AlarmBlocked blocked;  // the late reader must not take the signals
+    redirect.emplace(Sink::kNonBlocking);
+  }
+  WriteResult r;
+  int interrupted;
+  {
+    AlarmEveryMillisecond timer;
+    r = StdoutWriter().Write(bytes);
+    interrupted = alarms;
+  }
+  const std::string got = redirect->Finish();
+  EXPECT_FALSE(r.error) << r.error.message();
+  EXPECT_EQ(r.written, bytes.size());
+  EXPECT_TRUE(got == bytes) << "received " << got.size() << " bytes";
+  EXPECT_GT(interrupted, 10) << "the wait was hardly interrupted";
+}
 
 // A slow reader and a timer signal without SA_RESTART make write(2) return
 // early, with part of the bytes or with EINTR; all bytes must still arrive,
@@ -98,37 +168,29 @@ TEST(StdoutPosixTest, FinishesInterruptedAndPartialWrites) {
   }
 
   std::string got;
-  std::thread reader([&] {
-    sigset_t alarm_only;
-    sigemptyset(&alarm_only);
-    sigaddset(&alarm_only, SIGALRM);
-    pthread_sigmask(SIG_BLOCK, &alarm_only, nullptr);
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(p[0], buf, sizeof buf)) > 0) {
-      got.append(buf, static_cast<std::size_t>(n));
-      if (got.size() % (64 << 10) == 0) usleep(200);
-    }
-  });
-
-  struct sigaction on_alarm = {}, old_action = {};
-  on_alarm.sa_handler = OnAlarm;  // no SA_RESTART
-  sigaction(SIGALRM, &on_alarm, &old_action);
-  const itimerval every_ms{{0, 1000}, {0, 1000}};
-  itimerval old_timer;
-  setitimer(ITIMER_REAL, &every_ms, &old_timer);
+  std::optional<std::thread> reader;
+  {
+    AlarmBlocked blocked;
+    reader.emplace([&] {
+      char buf[4096];
+      ssize_t n;
+      while ((n = read(p[0], buf, sizeof buf)) > 0) {
+        got.append(buf, static_cast<std::size_t>(n));
+        if (got.size() % (64 << 10) == 0) usleep(200);
+      }
+    });
+  }
 
   WriteResult r;
   {
+    AlarmEveryMillisecond timer;
     StdoutRedirect redirect(Sink::kClosed);
     dup2(p[1], STDOUT_FILENO);
     r = StdoutWriter().Write(bytes);
     close(STDOUT_FILENO);
   }
-  setitimer(ITIMER_REAL, &old_timer, nullptr);
-  sigaction(SIGALRM, &old_action, nullptr);
   close(p[1]);
-  reader.join();
+  reader->join();
   close(p[0]);
 
   EXPECT_FALSE(r.error) << r.error.message();
