@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "utils/io/console_windows.hpp"
 #include "utils/io/stdout.hpp"
 #include "utils/system/log_model.hpp"
 
@@ -37,6 +39,110 @@ TEST(StdoutWindowsTest, MissingHandleIsAnError) {
         << r.error.message();
     EXPECT_EQ(r.written, 0u);
   }
+}
+
+// Stands in for the console's write call: keeps the UTF-16 units it is
+// given, taking at most `most` a call, and none at all once it has taken
+// `until`. A writer that would loop on it (asking again after a call took
+// nothing, or handing over more units than the text makes) is stopped
+// with an error after a few calls too many.
+struct FakeConsole {
+  DWORD most = 1 << 20;
+  std::size_t until = std::wstring::npos;
+  std::size_t limit = 0;  // units it expects in all
+  std::wstring got = {};
+  int idle_calls = 0;
+};
+
+FakeConsole* console = nullptr;
+
+BOOL WINAPI FakeWrite(HANDLE, const VOID* units, DWORD count, LPDWORD taken,
+                      LPVOID) {
+  const std::size_t left = console->until > console->got.size()
+                               ? console->until - console->got.size()
+                               : 0;
+  const DWORD n =
+      static_cast<DWORD>(std::min<std::size_t>({count, console->most, left}));
+  if (n == 0 && ++console->idle_calls > 3) {
+    ADD_FAILURE() << "asked again after a call took nothing";
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+  }
+  if (console->got.size() + n > console->limit) {
+    ADD_FAILURE() << "handed more units than the text makes";
+    SetLastError(ERROR_INVALID_FUNCTION);
+    return FALSE;
+  }
+  console->got.append(static_cast<const wchar_t*>(units), n);
+  *taken = n;
+  return TRUE;
+}
+
+std::wstring Utf16(std::string_view utf8) {
+  std::wstring units(utf8.size(), L'\0');
+  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(),
+                                    static_cast<int>(utf8.size()), units.data(),
+                                    static_cast<int>(units.size()));
+  units.resize(static_cast<std::size_t>(n));
+  return units;
+}
+
+// Writes text to a fake console and checks, unit by unit, that it shows
+// every character of it, and that all of text counts as written.
+void ExpectShown(const std::string& text, DWORD most = 1 << 20) {
+  FakeConsole fake{.most = most, .limit = Utf16(text).size()};
+  console = &fake;
+  const WriteResult r = windows::WriteToConsole(nullptr, text, FakeWrite);
+  console = nullptr;
+  EXPECT_FALSE(r.error) << r.error.message();
+  EXPECT_EQ(r.written, text.size());
+  const std::wstring want = Utf16(text);
+  const auto [got_at, want_at] =
+      std::mismatch(fake.got.begin(), fake.got.end(), want.begin(), want.end());
+  EXPECT_TRUE(got_at == fake.got.end() && want_at == want.end())
+      << "the console shows " << fake.got.size() << " units of " << want.size()
+      << ", the first wrong at unit " << (got_at - fake.got.begin());
+}
+
+// A chunk's cut lands on every byte of a 2-, 3- and 4-byte character, and
+// just before and after it: the character must reach the console whole.
+TEST(StdoutWindowsTest, ConsoleChunksAreCutBetweenCharacters) {
+  for (std::string_view c : {"\xC3\xA9", "\xE2\x9C\x93", "\xF0\x9F\x98\x80"}) {
+    // The first chunk ends before byte kConsoleChunk; the character begins
+    // from one byte after that to all of it before.
+    for (std::size_t before = 0; before <= c.size() + 1; ++before) {
+      std::string text(windows::kConsoleChunk + 1 - before, 'a');
+      SCOPED_TRACE(testing::Message()
+                   << c.size() << "-byte character at byte " << text.size());
+      text += c;
+      text += "z";
+      ExpectShown(text);
+    }
+  }
+}
+
+// A long text of characters of every length, over many chunks, to a console
+// that takes a few units a call.
+TEST(StdoutWindowsTest, ConsoleTakesALongTextInParts) {
+  std::string text;
+  for (int i = 0; text.size() < 5 * windows::kConsoleChunk; ++i) {
+    text += "a\xC3\xA9\xE2\x9C\x93\xF0\x9F\x98\x80" + std::string(i % 7, 'b');
+  }
+  ExpectShown(text, 1000);
+  ExpectShown(text, 1);
+}
+
+// A console that takes one unit and then none ends the write as a short one,
+// with nothing counted: no whole chunk reached it.
+TEST(StdoutWindowsTest, ConsoleThatTakesNothingIsAShortWrite) {
+  const std::string text = "Log Type   |Message\n";
+  FakeConsole fake{.until = 1, .limit = text.size()};
+  console = &fake;
+  const WriteResult r = windows::WriteToConsole(nullptr, text, FakeWrite);
+  console = nullptr;
+  EXPECT_FALSE(r.error) << r.error.message();
+  EXPECT_EQ(r.written, 0u);
+  EXPECT_EQ(fake.got, L"L");
 }
 
 // Run in a console (tests/run_in_pty.sh makes one under wine), this prints

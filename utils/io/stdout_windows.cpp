@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "utils/io/console_windows.hpp"
 #include "utils/io/stdout.hpp"
 
 namespace logtable::io {
@@ -15,11 +16,6 @@ namespace {
 
 // The most one WriteFile is asked for: its count is a DWORD.
 constexpr std::size_t kMaxChunk = 1 << 30;
-
-// The most bytes converted for one WriteConsoleW; they never make more
-// UTF-16 units than that, and consoles of older Windows refuse large
-// buffers.
-constexpr std::size_t kConsoleChunk = 4096;
 
 std::error_code Error(DWORD code) {
   return {static_cast<int>(code), std::system_category()};
@@ -63,16 +59,17 @@ WriteResult WriteToFile(HANDLE h, std::string_view bytes) {
   return r;
 }
 
-// A console shows characters, not bytes: the text goes to it as UTF-16,
-// converted by Windows a chunk at a time (what is not UTF-8 shows as
-// U+FFFD), each chunk cut where a character begins. What the console took
-// is counted in whole chunks.
-WriteResult WriteToConsole(HANDLE h, std::string_view bytes) {
+}  // namespace
+
+// A console shows characters, not bytes: the text goes to it as UTF-16.
+// A chunk of bytes never makes more UTF-16 units than it has bytes.
+WriteResult windows::WriteToConsole(HANDLE h, std::string_view bytes,
+                                    ConsoleWrite write) {
   wchar_t units[kConsoleChunk];
   WriteResult r;
   while (r.written < bytes.size()) {
-    std::size_t size = std::min(bytes.size() - r.written, kConsoleChunk);
     const std::string_view rest = bytes.substr(r.written);
+    std::size_t size = std::min(rest.size(), kConsoleChunk);
     // A sequence is at most 4 bytes: back up at most 3 to its lead byte.
     for (int i = 0;
          i < 3 && size < rest.size() && size > 1 && IsContinuation(rest[size]);
@@ -88,8 +85,8 @@ WriteResult WriteToConsole(HANDLE h, std::string_view bytes) {
     }
     for (DWORD done = 0; done < static_cast<DWORD>(count);) {
       DWORD taken = 0;
-      if (!WriteConsoleW(h, units + done, static_cast<DWORD>(count) - done,
-                         &taken, nullptr)) {
+      if (!write(h, units + done, static_cast<DWORD>(count) - done, &taken,
+                 nullptr)) {
         r.error = Error(GetLastError());
         return r;
       }
@@ -101,8 +98,6 @@ WriteResult WriteToConsole(HANDLE h, std::string_view bytes) {
   return r;
 }
 
-}  // namespace
-
 WriteResult StdoutWriter::Write(std::string_view bytes) {
   if (bytes.empty()) return {};
   const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -111,7 +106,9 @@ WriteResult StdoutWriter::Write(std::string_view bytes) {
     return {0, Error(ERROR_INVALID_HANDLE)};
   }
   DWORD mode;
-  if (GetConsoleMode(h, &mode)) return WriteToConsole(h, bytes);
+  if (GetConsoleMode(h, &mode)) {
+    return windows::WriteToConsole(h, bytes, WriteConsoleW);
+  }
   return WriteToFile(h, bytes);
 }
 

@@ -1,0 +1,38 @@
+// The console half of standard output on Windows, apart from
+// stdout_windows.cpp so that tests can stand in for the console's write
+// call.
+//
+// WriteToConsole() converts bytes from UTF-8 to UTF-16 a chunk of at most
+// kConsoleChunk bytes at a time, each chunk cut where a character begins
+// (what is not UTF-8 becomes U+FFFD), and hands each to write, the
+// console's write call (WriteConsoleW), until the console has taken all of
+// its units. What the console took is counted in bytes of whole chunks; a
+// call that takes nothing ends the write as a short one.
+//
+//   WriteResult r = windows::WriteToConsole(h, "h\xC3\xA9llo\n",
+//   WriteConsoleW);
+
+#ifndef LOGTABLE_UTILS_IO_CONSOLE_WINDOWS_HPP_
+#define LOGTABLE_UTILS_IO_CONSOLE_WINDOWS_HPP_
+
+#include <windows.h>
+
+#include <cstddef>
+#include <string_view>
+
+#include "utils/io/writer.hpp"
+
+namespace logtable::io::windows {
+
+// Consoles of older Windows refuse large buffers.
+inline constexpr std::size_t kConsoleChunk = 4096;
+
+using ConsoleWrite = BOOL(WINAPI*)(HANDLE console, const VOID* units,
+                                   DWORD count, LPDWORD taken, LPVOID reserved);
+
+WriteResult WriteToConsole(HANDLE h, std::string_view bytes,
+                           ConsoleWrite write);
+
+}  // namespace logtable::io::windows
+
+#endif  // LOGTABLE_UTILS_IO_CONSOLE_WINDOWS_HPP_
