@@ -23,10 +23,22 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# wine64 maps memory at fixed addresses (the shared user data at
+# 0x7ffe0000) early in its start; now and then the kernel's address-space
+# randomization has put something there first, and wine64 ends at once with
+# no output ("failed to map the shared user data" is all it says, and only
+# with WINEDEBUG on). The tests start it with that randomization off
+# (setarch -R), which changes nothing for the Windows program itself.
 find_program(LOGTABLE_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CACHE)
+find_program(LOGTABLE_SETARCH setarch NO_CACHE)
 if(LOGTABLE_WINE64)
   set(LOGTABLE_WINEPREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+  if(LOGTABLE_SETARCH)
+    set(LOGTABLE_WINE ${LOGTABLE_SETARCH} -R ${LOGTABLE_WINE64})
+  else()
+    set(LOGTABLE_WINE ${LOGTABLE_WINE64})
+  endif()
   set(CMAKE_CROSSCOMPILING_EMULATOR
       /usr/bin/env WINEPREFIX=${LOGTABLE_WINEPREFIX} WINEDEBUG=-all
-      ${LOGTABLE_WINE64})
+      ${LOGTABLE_WINE})
 endif()

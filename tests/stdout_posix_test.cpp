@@ -160,6 +160,11 @@ TEST(StdoutPosixTest, WaitForANonBlockingPipeSurvivesSignals) {
 // early, with part of the bytes or with EINTR; all bytes must still arrive,
 // in order, as one successful Write().
 TEST(StdoutPosixTest, FinishesInterruptedAndPartialWrites) {
+  if (logtable_test::UnderValgrind()) {
+    GTEST_SKIP() << "valgrind runs one thread at a time and takes the timer "
+                    "signal every millisecond: the 8 MiB did not get through "
+                    "in ten minutes";
+  }
   int p[2];
   ASSERT_EQ(pipe(p), 0);
   std::string bytes(8 << 20, '\0');
