@@ -1,14 +1,20 @@
 // Peak heap memory of the table printer beyond the message itself, for a
-// 64 MiB message of each shape and for two lines of only tabs, against the
-// goal: one copy of the table's text and 8 bytes for each column block that
-// spans two lines or more, give or take 4 KiB for the printer's own state.
-// Counts every operator new; output goes to a Writer that keeps nothing.
+// 64 MiB message of each shape, for two lines of only tabs, and for a line
+// feed followed by 64 MiB without a tab, against the goal: one copy of the
+// text the aligner holds (the lines with a tab, up to the next line
+// without one, which goes straight out) and 8 bytes for each column block
+// that spans two lines or more, give or take 12 KiB for the printer's own
+// state and malloc's rounding to pages. Counts every malloc and realloc (the
+// library allocates with nothing else; glibc lets a program replace them);
+// output goes to a Writer that keeps nothing.
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/messages.hpp"
@@ -19,8 +25,13 @@ namespace {
 std::size_t live = 0;
 std::size_t peak = 0;
 
-// Each block carries its size in front of it.
-constexpr std::size_t kHeader = alignof(std::max_align_t);
+void* Counted(void* p) {
+  if (p != nullptr) {
+    live += malloc_usable_size(p);
+    peak = std::max(peak, live);
+  }
+  return p;
+}
 
 class NullWriter final : public logtable::io::Writer {
  public:
@@ -32,6 +43,22 @@ class NullWriter final : public logtable::io::Writer {
 // What the printer hands its aligner.
 std::string TableText(const std::string& message) {
   return "Log Type\tMessage\nINFO\t" + message + "\n";
+}
+
+// The most text the aligner holds at once: the lines with a tab, which
+// it holds until a line without one writes them out.
+std::size_t MostHeld(const std::string& text) {
+  std::size_t held = 0;
+  std::size_t most = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t lf = std::min(text.find('\n', start), text.size());
+    const std::string_view line(text.data() + start, lf - start);
+    held =
+        line.find('\t') == std::string_view::npos ? 0 : held + line.size() + 1;
+    most = std::max(most, held);
+    start = lf + 1;
+  }
+  return most;
 }
 
 // The column blocks of two lines or more in text, counted from each line's
@@ -54,23 +81,27 @@ std::size_t BlocksOfTwoLinesOrMore(const std::string& text) {
 
 }  // namespace
 
-void* operator new(std::size_t n) {
-  auto* p = static_cast<unsigned char*>(std::malloc(n + kHeader));
-  if (p == nullptr) throw std::bad_alloc();
-  *reinterpret_cast<std::size_t*>(p) = n;
-  live += n;
-  if (live > peak) peak = live;
-  return p + kHeader;
-}
+extern "C" {
+void* __libc_malloc(std::size_t n);
+void* __libc_realloc(void* p, std::size_t n);
+void* __libc_calloc(std::size_t count, std::size_t n);
+void __libc_free(void* p);
 
-void operator delete(void* q) noexcept {
-  if (q == nullptr) return;
-  auto* p = static_cast<unsigned char*>(q) - kHeader;
-  live -= *reinterpret_cast<std::size_t*>(p);
-  std::free(p);
+void* malloc(std::size_t n) { return Counted(__libc_malloc(n)); }
+void* calloc(std::size_t count, std::size_t n) {
+  return Counted(__libc_calloc(count, n));
 }
-
-void operator delete(void* q, std::size_t) noexcept { operator delete(q); }
+void* realloc(void* p, std::size_t n) {
+  const std::size_t had = p != nullptr ? malloc_usable_size(p) : 0;
+  void* q = __libc_realloc(p, n);
+  if (q != nullptr) live -= had;
+  return Counted(q);
+}
+void free(void* p) {
+  if (p != nullptr) live -= malloc_usable_size(p);
+  __libc_free(p);
+}
+}  // extern "C"
 
 int main() {
   const std::size_t size = 64 * logtable_bench::kMiB;
@@ -79,11 +110,17 @@ int main() {
                       return std::string(n / 2, '\t') + "\n" +
                              std::string(n - n / 2 - 1, '\t');
                     }});
+  shapes.push_back({"lf+plain", [](std::size_t n) {
+                      std::string s(n, 'x');
+                      s[0] = '\n';
+                      return s;
+                    }});
   std::printf(
       "peak heap beyond a 64 MiB message, in MiB and in messages\n"
-      "(goal: the table's text + 8 bytes per block of two lines or more)\n");
-  std::printf("  %-10s %10s %8s %10s %10s %8s\n", "shape", "peak", "x msg",
-              "blocks", "goal", "met");
+      "(goal: the text held + 8 bytes per block of two lines or more, and\n"
+      "at most 12 KiB over it)\n");
+  std::printf("  %-10s %10s %8s %10s %10s %10s %6s\n", "shape", "peak", "x msg",
+              "blocks", "goal", "over KiB", "met");
   for (const auto& shape : shapes) {
     const std::string message = shape.make(size);
     const std::string text = TableText(message);
@@ -95,9 +132,10 @@ int main() {
     (void)logtable::system::WriteTable(lm, out);
     const double mib = 1 << 20;
     const std::size_t used = peak - before;
-    const std::size_t goal = text.size() + 8 * blocks + 4096;
-    std::printf("  %-10s %10.1f %8.2f %10zu %10.1f %8s\n", shape.name,
+    const std::size_t goal = MostHeld(text) + 8 * blocks;
+    const double over = (static_cast<double>(used) - goal) / 1024;
+    std::printf("  %-10s %10.1f %8.2f %10zu %10.1f %10.1f %6s\n", shape.name,
                 used / mib, used / static_cast<double>(message.size()), blocks,
-                goal / mib, used <= goal ? "yes" : "no");
+                goal / mib, over, over <= 12 ? "yes" : "no");
   }
 }

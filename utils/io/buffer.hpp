@@ -50,21 +50,24 @@ class Buffer {
     return {data_, size_};
   }
 
-  // Makes room for at least n elements in all; growing, it takes at least
-  // twice the room it had, so that appending is linear.
+  // Makes room for at least n elements in all.
   [[nodiscard]] bool Reserve(std::size_t n) {
     if (n <= capacity_) return true;
     if (n > kMaxElements) return false;
-    const std::size_t room = std::max(n, std::min(2 * capacity_, kMaxElements));
-    void* p = std::realloc(data_, room * sizeof(T));
+    void* p = std::realloc(data_, n * sizeof(T));
     if (p == nullptr) return false;
     data_ = static_cast<T*>(p);
-    capacity_ = room;
+    capacity_ = n;
     return true;
   }
 
+  // Appending grows the room at least twofold, so that it is linear.
   [[nodiscard]] bool Append(const T* items, std::size_t n) {
-    if (n > kMaxElements - size_ || !Reserve(size_ + n)) return false;
+    if (n > kMaxElements - size_) return false;
+    if (size_ + n > capacity_ &&
+        !Reserve(std::max(size_ + n, std::min(2 * capacity_, kMaxElements)))) {
+      return false;
+    }
     if (n > 0) std::memcpy(data_ + size_, items, n * sizeof(T));
     size_ += n;
     return true;

@@ -218,7 +218,8 @@ io::WriteResult ColumnAligner::WriteGathered(
       at = {at.piece + 1, 0};
       continue;
     }
-    if (std::error_code e = CollectLine(pieces, at, r.written)) {
+    if (std::error_code e =
+            CollectLine(pieces, at, total - r.written, r.written)) {
       r.error = Fail(e);
       break;
     }
@@ -227,10 +228,10 @@ io::WriteResult ColumnAligner::WriteGathered(
 }
 
 // Takes the line that begins at `at`, up to and with its line feed or, if
-// the write holds none, all that is left; moves `at` past it and counts it
-// in taken.
+// the write holds none, all that is left (`left` bytes from `at` on); moves
+// `at` past it and counts it in taken.
 std::error_code ColumnAligner::CollectLine(
-    std::span<const std::string_view> pieces, Position& at,
+    std::span<const std::string_view> pieces, Position& at, std::size_t left,
     std::size_t& taken) {
   // The line ends in piece `last` before `stop`. Once it has a tab, the
   // rest of it need not be searched for one.
@@ -278,9 +279,14 @@ std::error_code ColumnAligner::CollectLine(
   }
 
   // Held: room is made for the whole line at once, so that a long line is
-  // copied once and never regrown.
+  // copied once and never regrown. Growing, the room at least doubles, for
+  // many short lines, but never past what this write could still add.
   const std::size_t bytes = size + (ended ? 1 : 0);
-  if (!text_.Reserve(std::max(text_.size() + bytes, kFirstCapacity))) {
+  if (bytes > text_.capacity() - text_.size() &&
+      !text_.Reserve(
+          std::max({text_.size() + bytes,
+                    std::min(2 * text_.capacity(), text_.size() + left),
+                    kFirstCapacity}))) {
     return io::OutOfMemory();
   }
   for (std::size_t i = at.piece; i <= last; ++i) {

@@ -42,7 +42,8 @@
 // pieces whose sizes add up to more than memory can hold. Nothing throws.
 //
 // Work is linear in the text, whatever its shape. Memory is the text held
-// (with at most as much again of room to grow), 8 bytes for each column
+// (with room to grow: never more than as much again, nor more than the
+// write being taken could add), 8 bytes for each column
 // block of two lines or more, and at most 64 KiB of padding; an emptied
 // aligner keeps at most 4 KiB of each. Widths saturate at SIZE_MAX, so no
 // setting can make one overflow.
@@ -90,7 +91,8 @@ class ColumnAligner final : public io::Writer {
   };
 
   std::error_code CollectLine(std::span<const std::string_view> pieces,
-                              Position& at, std::size_t& taken);
+                              Position& at, std::size_t left,
+                              std::size_t& taken);
   std::error_code Fail(std::error_code e);
   void Clear();
   std::error_code WriteOut();
