@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # run.sh: builds the benchmarks (Release) and runs them all: start-up
 # instructions against the C reference, throughput of every message shape at
-# 1 MiB and 64 MiB against memcpy, and peak memory for 64 MiB messages.
+# 1 MiB and 64 MiB against memcpy, WriteTable's instructions per byte for
+# each shape, and peak memory for 64 MiB messages.
 # Needs valgrind, GNU time and Google Benchmark (libbenchmark-dev).
 set -euo pipefail
 
@@ -43,6 +44,10 @@ echo "== throughput (bytes of message per second, median of 5)"
       print "  vs copy: cost x over memcpy'"'"'s own, which leaves out the caches"
       print "  /memcpy: share of memcpy speed at that size (goal for plain: 0.25)"
     }'
+
+echo
+echo "== instructions inside WriteTable per byte of a 1 MiB message (callgrind)"
+"$root/bench/instructions.sh" "$build/bench/bench_instructions"
 
 echo
 echo "== memory"
