@@ -1,0 +1,57 @@
+// stdout_table --text: writes a 4 MiB tab-separated table (4 columns of
+// words of 1 to 9 letters, 175,000-odd lines) to standard output.
+// stdout_table FILE [--unbuffered]: reads such a table from FILE and writes
+// it aligned to standard output through a ColumnAligner over StdoutWriter,
+// gathered by a BufferedWriter of 64 KiB or, with --unbuffered, one
+// write(2) per piece. bench/column.sh times it against
+// `column -t -s TAB -o '|'`, whose output is the same.
+
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "utils/io/buffered_writer.hpp"
+#include "utils/io/stdout.hpp"
+#include "utils/text/column_aligner.hpp"
+
+namespace {
+
+std::string Table() {
+  std::string text;
+  std::uint32_t state = 12345;
+  while (text.size() < (4u << 20)) {
+    for (int column = 0; column < 4; ++column) {
+      state = state * 1103515245u + 12345u;
+      text.append(1 + (state >> 16) % 9, static_cast<char>('a' + column));
+      text += column < 3 ? '\t' : '\n';
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace logtable;
+  io::StdoutWriter out;
+  if (argc < 2) return 2;
+  if (std::string_view(argv[1]) == "--text") {
+    return io::WriteExactly(out, Table()) ? 1 : 0;
+  }
+  std::ifstream file(argv[1], std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(file), {});
+  const std::string_view mode = argc > 2 ? argv[2] : "";
+  const text::AlignerSettings settings{.padding = 0, .bars = true};
+  if (mode == "--unbuffered") {
+    text::ColumnAligner aligner(out, settings);
+    (void)aligner.Write(text);
+    return aligner.Flush() ? 1 : 0;
+  }
+  io::BufferedWriter buffered(out);
+  text::ColumnAligner aligner(buffered, settings);
+  (void)aligner.Write(text);
+  std::error_code e = aligner.Flush();
+  if (std::error_code f = buffered.Flush(); !e) e = f;
+  return e ? 1 : 0;
+}

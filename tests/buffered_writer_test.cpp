@@ -1,0 +1,113 @@
+#include "utils/io/buffered_writer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/recording_writer.hpp"
+
+namespace logtable::io {
+namespace {
+
+using logtable_test::Fault;
+using logtable_test::kFaultError;
+using logtable_test::RecordingWriter;
+
+std::vector<std::size_t> Sizes(const RecordingWriter& w) {
+  std::vector<std::size_t> sizes;
+  for (const std::string& s : w.writes) sizes.push_back(s.size());
+  return sizes;
+}
+
+// Small writes reach the writer below in writes as large as the buffer.
+TEST(BufferedWriterTest, GathersSmallWrites) {
+  RecordingWriter out;
+  BufferedWriter buffered(out, 64);
+  std::string all;
+  for (int i = 0; i < 100; ++i) {
+    const std::string piece(i % 7 + 1, static_cast<char>('a' + i % 26));
+    all += piece;
+    const WriteResult r = buffered.Write(piece);
+    EXPECT_EQ(r.written, piece.size());
+    EXPECT_FALSE(r.error);
+  }
+  EXPECT_FALSE(buffered.Flush());
+  EXPECT_EQ(out.Joined(), all);
+  // Each write but the last passed on a buffer too full for the next piece
+  // of at most 7 bytes.
+  const std::vector<std::size_t> sizes = Sizes(out);
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    EXPECT_LE(sizes[i], 64u);
+    if (i + 1 < sizes.size()) {
+      EXPECT_GT(sizes[i], 57u);
+    }
+  }
+  EXPECT_FALSE(buffered.Flush());
+  EXPECT_EQ(out.Joined(), all) << "a second flush wrote";
+}
+
+// A write of at least the capacity goes straight through, after what was
+// buffered before it, and is not copied.
+TEST(BufferedWriterTest, LargeWritesGoStraightThrough) {
+  RecordingWriter out;
+  BufferedWriter buffered(out, 64);
+  EXPECT_EQ(buffered.Write("ab").written, 2u);
+  const std::string large(64, 'x');
+  EXPECT_EQ(buffered.Write(large).written, large.size());
+  EXPECT_EQ(buffered.Write("cd").written, 2u);
+  EXPECT_FALSE(buffered.Flush());
+  ASSERT_EQ(out.writes, (std::vector<std::string>{"ab", large, "cd"}));
+  EXPECT_EQ(out.sources[1], large.data());
+}
+
+// Each failure comes back once, from the call that met it, and the bytes
+// it could not take are dropped; later writes start afresh.
+TEST(BufferedWriterTest, EachFailureIsReportedOnce) {
+  {
+    RecordingWriter out(Fault::kFail, 0);
+    BufferedWriter buffered(out, 8);
+    EXPECT_FALSE(buffered.Write("1234").error);
+    EXPECT_EQ(buffered.Flush(), kFaultError);
+    EXPECT_FALSE(buffered.Flush()) << "reported twice";
+    EXPECT_FALSE(buffered.Write("5").error);
+    EXPECT_FALSE(buffered.Flush());
+    EXPECT_EQ(out.Joined(), "5");
+  }
+  {
+    RecordingWriter out(Fault::kFail, 0);
+    BufferedWriter buffered(out, 8);
+    EXPECT_FALSE(buffered.Write("1234567").error);
+    const WriteResult r = buffered.Write("89");
+    EXPECT_EQ(r.error, kFaultError);
+    EXPECT_EQ(r.written, 0u);
+    EXPECT_FALSE(buffered.Flush()) << "reported twice";
+    EXPECT_EQ(out.Joined(), "");
+  }
+  {
+    RecordingWriter out(Fault::kShort, 0);
+    BufferedWriter buffered(out, 8);
+    EXPECT_FALSE(buffered.Write("1234").error);
+    EXPECT_EQ(buffered.Flush(), ShortWrite());
+    EXPECT_EQ(out.Joined(), "12");
+  }
+  {
+    RecordingWriter out(Fault::kFail, 1);
+    BufferedWriter buffered(out, 8);
+    EXPECT_FALSE(buffered.Write("abc").error);
+    EXPECT_EQ(buffered.Write(std::string(8, 'x')).error, kFaultError);
+    EXPECT_FALSE(buffered.Flush());
+    EXPECT_EQ(out.Joined(), "abc");
+  }
+}
+
+TEST(BufferedWriterTest, ZeroCapacityBuffersNothing) {
+  RecordingWriter out;
+  BufferedWriter buffered(out, 0);
+  EXPECT_EQ(buffered.Write("ab").written, 2u);
+  EXPECT_EQ(out.writes, std::vector<std::string>{"ab"});
+  EXPECT_FALSE(buffered.Flush());
+}
+
+}  // namespace
+}  // namespace logtable::io

@@ -1,0 +1,54 @@
+// BufferedWriter is a Writer over another Writer that gathers small writes
+// in a buffer of a chosen capacity (64 KiB unless told otherwise) and passes
+// them on in large ones: for a big table over standard output, one system
+// call per buffer instead of one per cell, padding run and bar.
+//
+// Write() copies what fits into the buffer. When it does not fit, the
+// buffer is passed on first, in one write; a write of at least the
+// capacity then goes straight through, uncopied. Flush() passes on what is
+// buffered. Every failure of the writer below is returned once, by the
+// call that met it, Write() or Flush(), and the bytes it could not take
+// are dropped; a Write() that meets one takes none of its own bytes. If the
+// buffer cannot be allocated, writes go straight through, unbuffered.
+// Destroying it drops what is still buffered: Flush() first.
+//
+//   io::StdoutWriter out;
+//   io::BufferedWriter buffered(out);
+//   text::ColumnAligner aligner(buffered, settings);
+//   (void)aligner.Write(big_table);    // a failure is kept for Flush()
+//   std::error_code e = aligner.Flush();
+//   if (std::error_code f = buffered.Flush(); !e) e = f;
+
+#ifndef LOGTABLE_UTILS_IO_BUFFERED_WRITER_HPP_
+#define LOGTABLE_UTILS_IO_BUFFERED_WRITER_HPP_
+
+#include <cstddef>
+#include <string_view>
+#include <system_error>
+
+#include "utils/io/buffer.hpp"
+#include "utils/io/writer.hpp"
+
+namespace logtable::io {
+
+class BufferedWriter final : public Writer {
+ public:
+  static constexpr std::size_t kDefaultCapacity = 64 << 10;
+
+  // out must outlive it. A capacity of 0 buffers nothing.
+  explicit BufferedWriter(Writer& out, std::size_t capacity = kDefaultCapacity);
+
+  WriteResult Write(std::string_view bytes) override;
+
+  // Passes on what is buffered; returns the failure, if any.
+  std::error_code Flush();
+
+ private:
+  Writer& out_;
+  const std::size_t capacity_;
+  Buffer<char> buffer_;
+};
+
+}  // namespace logtable::io
+
+#endif  // LOGTABLE_UTILS_IO_BUFFERED_WRITER_HPP_
