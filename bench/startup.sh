@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # startup.sh [LOGTABLE]: counts the whole-process instructions of the release
-# logtable and of bench/reference.c (the same ten writes of the table,
-# linked the same way: static-pie) with callgrind, and prints both, their
+# logtable and of bench/reference.c (the same ten writes of the table, built
+# and linked the same way: static-pie, the same hardening and link flags)
+# with callgrind, and prints both, their
 # ratio, each one's peak resident memory, and the median of their paired
 # wall times.
 # Instruction counts repeat exactly for the same binary and environment,
@@ -21,7 +22,15 @@ if [[ -z $program ]]; then
 fi
 program=$(realpath "$program")
 reference=$build/reference
-cc -O2 -fPIE -static-pie -o "$reference" "$root/bench/reference.c"
+# Built and linked as the program is (cmake/build_flags.cmake).
+flags=(-O2 -fPIE -static-pie -fstack-protector-strong -D_FORTIFY_SOURCE=2
+  -ffunction-sections -fdata-sections -Wl,--gc-sections -Wl,-z,relro
+  -Wl,-z,now -Wl,-z,noexecstack)
+if cc -Wl,-z,pack-relative-relocs -x c -o /dev/null - <<<'int main(void){}' \
+  2>/dev/null; then
+  flags+=(-Wl,-z,pack-relative-relocs)
+fi
+cc "${flags[@]}" -o "$reference" "$root/bench/reference.c"
 cc -O2 -o "$build/paired" "$root/bench/paired.c"
 
 instructions() {

@@ -3,11 +3,15 @@
 #   logtable_warnings      -Wall -Wextra -Wpedantic; CMAKE_COMPILE_WARNING_AS_ERROR
 #                          makes them errors
 #   logtable_hardening     stack protector and _FORTIFY_SOURCE, unless the
-#                          caller's CMAKE_CXX_FLAGS choose their own, and
-#                          build paths kept out of the objects
+#                          caller's CMAKE_CXX_FLAGS choose their own, build
+#                          paths kept out of the objects, and on Linux each
+#                          function and datum in a section of its own
 #   logtable_program_link  how the program links: static-pie or pie, RELRO
 #                          with immediate binding, no executable stack; on
-#                          Windows no time stamp in the executable
+#                          Linux the sections nothing uses dropped, and
+#                          relative relocations packed where the linker can
+#                          (less for the start-up to apply); on Windows no
+#                          time stamp in the executable
 #
 # and the sanitizer and fuzzer builds, which apply to everything in this
 # directory and below.
@@ -57,7 +61,15 @@ else()
       $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
   endif()
   target_link_options(logtable_program_link INTERFACE
-    -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
+    -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack -Wl,--gc-sections)
+  target_compile_options(logtable_hardening INTERFACE
+    -ffunction-sections -fdata-sections)
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX -Wl,-z,pack-relative-relocs LOGTABLE_HAVE_RELR)
+  if(LOGTABLE_HAVE_RELR)
+    target_link_options(logtable_program_link INTERFACE
+      -Wl,-z,pack-relative-relocs)
+  endif()
   if(LOGTABLE_STATIC)
     target_link_options(logtable_program_link INTERFACE -static-pie)
   else()
