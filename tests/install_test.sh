@@ -12,15 +12,7 @@ cxx=$2
 version=$3
 IFS=. read -r major minor _ <<<"$version"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-
-# run LOG COMMAND...: runs COMMAND quietly, showing its output if it fails.
-run() {
-  local log=$1
-  shift
-  "$@" >"$tmp/$log" 2>&1 || { cat "$tmp/$log"; exit 1; }
-}
+source "$here/support/quiet.sh"
 
 run install.log cmake --install "$build" --prefix "$tmp/prefix"
 for f in bin/logtable lib/liblogtable_utils_system.a \

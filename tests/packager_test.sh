@@ -9,17 +9,10 @@ set -euo pipefail
 source=$1
 cxx=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$here/support/quiet.sh"
 build=$tmp/build
 root=$tmp/root
 libdir=lib/x86_64-linux-gnu
-
-run() {
-  local log=$1
-  shift
-  "$@" >"$tmp/$log" 2>&1 || { cat "$tmp/$log"; exit 1; }
-}
 
 run configure.log cmake -S "$source" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR="$libdir" \

@@ -8,15 +8,12 @@ set -euo pipefail
 source=$1
 cxx=$2
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$here/support/quiet.sh"
 build=$tmp/build
 
-cmake -S "$here/subproject" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" \
-  -DLOGTABLE_SOURCE_DIR="$source" >"$tmp/configure.log" 2>&1 ||
-  { cat "$tmp/configure.log"; exit 1; }
-cmake --build "$build" >"$tmp/build.log" 2>&1 ||
-  { cat "$tmp/build.log"; exit 1; }
+run configure.log cmake -S "$here/subproject" -B "$build" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DLOGTABLE_SOURCE_DIR="$source"
+run build.log cmake --build "$build"
 
 want=$'Log Type   |Message\nINFO       |from a shared library'
 got=$(LD_LIBRARY_PATH=$build "$build/app")
