@@ -31,8 +31,9 @@
 // Text is held until Flush(), except that a line with no tab closes every
 // column block: at its end everything collected is written out, and the
 // line itself goes straight out, never copied, when nothing of it is held
-// and it lies in one piece of a write. Flush() writes the rest, an
-// unfinished last line without a line feed included.
+// and its text lies in one piece of a write (its line feed may come in a
+// later piece). Flush() writes the rest, an unfinished last line without a
+// line feed included.
 //
 // The first write that fails or falls short stops the output: what was
 // written stays written, the rest is dropped, and the aligner is emptied.
@@ -41,12 +42,12 @@
 // memory is such a failure (std::errc::not_enough_memory), and so are
 // pieces whose sizes add up to more than memory can hold. Nothing throws.
 //
-// Work is linear in the text, whatever its shape. Memory is the text held
-// (with room to grow: never more than as much again, nor more than the
-// write being taken could add), 8 bytes for each column
-// block of two lines or more, and at most 64 KiB of padding; an emptied
-// aligner keeps at most 4 KiB of each. Widths saturate at SIZE_MAX, so no
-// setting can make one overflow.
+// Work is linear in the text, whatever its shape. Memory is the text held,
+// with room to grow (never more than as much again, nor more than the write
+// being taken could add), 8 bytes for each column block of two lines or
+// more while Flush() writes, and at most 64 KiB of padding; an emptied
+// aligner keeps at most 4 KiB of its text and padding buffers. Widths
+// saturate at SIZE_MAX, so no setting can make one overflow.
 
 #ifndef LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
 #define LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
