@@ -19,9 +19,9 @@ median() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
 
 # seconds SINK COMMAND...: the median wall time of COMMAND into SINK.
 seconds() {
-  local sink=$1 times=() i start
+  local sink=$1 times=() start
   shift
-  for i in $(seq 11); do
+  for _ in $(seq 11); do
     start=$(date +%s.%N)
     if [[ $sink == pipe ]]; then "$@" | cat >/dev/null; else "$@" >/dev/null; fi
     times+=("$(awk -v a="$(date +%s.%N)" -v b="$start" 'BEGIN { print a - b }')")

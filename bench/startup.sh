@@ -24,11 +24,11 @@ program=$(realpath "$program")
 reference=$build/reference
 # Built and linked as the program is (cmake/build_flags.cmake).
 flags=(-O2 -fPIE -static-pie -fstack-protector-strong -D_FORTIFY_SOURCE=2
-  -ffunction-sections -fdata-sections -Wl,--gc-sections -Wl,-z,relro
-  -Wl,-z,now -Wl,-z,noexecstack)
-if cc -Wl,-z,pack-relative-relocs -x c -o /dev/null - <<<'int main(void){}' \
-  2>/dev/null; then
-  flags+=(-Wl,-z,pack-relative-relocs)
+  -ffunction-sections -fdata-sections "-Wl,--gc-sections" "-Wl,-z,relro"
+  "-Wl,-z,now" "-Wl,-z,noexecstack")
+if cc "-Wl,-z,pack-relative-relocs" -x c -o /dev/null - \
+  <<<'int main(void){}' 2>/dev/null; then
+  flags+=("-Wl,-z,pack-relative-relocs")
 fi
 cc "${flags[@]}" -o "$reference" "$root/bench/reference.c"
 cc -O2 -o "$build/paired" "$root/bench/paired.c"

@@ -47,8 +47,8 @@ want="-I$root/usr/include/logtable -L$root/usr/$libdir -llogtable_utils_system"
   { printf 'pkg-config gave\n  %s\nnot\n  %s\n' "${flags[*]}" "$want"; exit 1; }
 run link.log "$cxx" -std=c++20 -o "$tmp/by-pkg-config" \
   "$here/consumer/main.cpp" "${flags[@]}"
-got=$("$tmp/by-pkg-config")
-[[ $got == $'Log Type   |Message\nINFO       |from an installed logtable' ]] ||
-  { printf 'the program printed:\n%s\n' "$got"; exit 1; }
+printed=$("$tmp/by-pkg-config")
+[[ $printed == $'Log Type   |Message\nINFO       |from an installed logtable' ]] ||
+  { printf 'the program printed:\n%s\n' "$printed"; exit 1; }
 echo "built with -D_FORTIFY_SOURCE=3 alone, no warning; installed in" \
   "/usr/$libdir with DESTDIR; pkg-config: $want"

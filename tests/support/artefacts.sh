@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the package tests: checks shared by every artefact.
 #
 # artefact DIR PATTERN: prints the one file in DIR that matches PATTERN, and

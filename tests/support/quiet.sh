@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the tests that build projects: $tmp, a temporary folder that
 # is removed on exit, and run LOG COMMAND..., which runs COMMAND with its
 # output in $tmp/LOG and shows that output only if it fails.
