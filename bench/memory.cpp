@@ -4,11 +4,9 @@
 // text the aligner holds (the lines with a tab, up to the next line
 // without one, which goes straight out) and 8 bytes for each column block
 // that spans two lines or more, give or take 12 KiB for the printer's own
-// state and malloc's rounding to pages. Counts every malloc and realloc (the
-// library allocates with nothing else; glibc lets a program replace them);
-// output goes to a Writer that keeps nothing.
-
-#include <malloc.h>
+// state and malloc's rounding to pages. Counts every malloc and realloc
+// (tests/support/counting_malloc.hpp); output goes to a Writer that keeps
+// nothing.
 
 #include <algorithm>
 #include <cstdio>
@@ -18,20 +16,13 @@
 #include <vector>
 
 #include "bench/messages.hpp"
+#include "tests/support/counting_malloc.hpp"
 #include "utils/system/log_model.hpp"
 
 namespace {
 
-std::size_t live = 0;
-std::size_t peak = 0;
-
-void* Counted(void* p) {
-  if (p != nullptr) {
-    live += malloc_usable_size(p);
-    peak = std::max(peak, live);
-  }
-  return p;
-}
+using logtable_test::heap::in_use;
+using logtable_test::heap::peak;
 
 class NullWriter final : public logtable::io::Writer {
  public:
@@ -81,28 +72,6 @@ std::size_t BlocksOfTwoLinesOrMore(const std::string& text) {
 
 }  // namespace
 
-extern "C" {
-void* __libc_malloc(std::size_t n);
-void* __libc_realloc(void* p, std::size_t n);
-void* __libc_calloc(std::size_t count, std::size_t n);
-void __libc_free(void* p);
-
-void* malloc(std::size_t n) { return Counted(__libc_malloc(n)); }
-void* calloc(std::size_t count, std::size_t n) {
-  return Counted(__libc_calloc(count, n));
-}
-void* realloc(void* p, std::size_t n) {
-  const std::size_t had = p != nullptr ? malloc_usable_size(p) : 0;
-  void* q = __libc_realloc(p, n);
-  if (q != nullptr) live -= had;
-  return Counted(q);
-}
-void free(void* p) {
-  if (p != nullptr) live -= malloc_usable_size(p);
-  __libc_free(p);
-}
-}  // extern "C"
-
 int main() {
   const std::size_t size = 64 * logtable_bench::kMiB;
   std::vector<logtable_bench::Shape> shapes = logtable_bench::Shapes();
@@ -127,8 +96,8 @@ int main() {
     const std::size_t blocks = BlocksOfTwoLinesOrMore(text);
     const auto lm = logtable::system::NewLogModel(message);
     NullWriter out;
-    peak = live;
-    const std::size_t before = live;
+    logtable_test::heap::ResetPeak();
+    const std::size_t before = in_use;
     (void)logtable::system::WriteTable(lm, out);
     const double mib = 1 << 20;
     const std::size_t used = peak - before;

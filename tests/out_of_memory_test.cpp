@@ -5,9 +5,10 @@
 // stays within what its header promises.
 //
 // The library allocates with malloc and realloc, so this file replaces
-// them, as glibc allows, with versions that can fail on demand and that
-// count the bytes in use. Where that cannot be done (another C library,
-// AddressSanitizer's own malloc, valgrind's) the tests skip.
+// them (tests/support/counting_malloc.hpp) with versions that can fail on
+// demand and that count the bytes in use. Where that cannot be done
+// (another C library, AddressSanitizer's own malloc, valgrind's) the tests
+// skip.
 
 #include <gtest/gtest.h>
 
@@ -15,23 +16,28 @@
 #include <ostream>
 #include <string>
 
+#include "tests/support/counting_malloc.hpp"
 #include "tests/support/os.hpp"
 #include "utils/system/log_model.hpp"
 #include "utils/text/column_aligner.hpp"
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-#define LOGTABLE_TEST_MALLOC 1
-#include <malloc.h>
-#endif
-
 namespace {
+
+using logtable_test::heap::in_use;
+using logtable_test::heap::peak;
+using logtable_test::heap::ResetPeak;
 
 // Allocations that may still succeed inside a FailingAllocations scope;
 // outside one, -1.
 long allowed = -1;
-std::size_t made = 0;    // allocations made inside the scope
-std::size_t in_use = 0;  // bytes allocated and not yet freed
-std::size_t peak = 0;    // the most in use since ResetPeak()
+std::size_t made = 0;  // allocations made inside the scope
+
+bool Refuse() {
+  if (allowed == 0) return true;
+  if (allowed > 0) --allowed;
+  if (allowed != -1) ++made;
+  return false;
+}
 
 // Lets the first `succeed` allocations through and fails the others, while
 // it lives; a negative count lets all through.
@@ -40,76 +46,26 @@ class FailingAllocations {
   explicit FailingAllocations(long succeed) {
     made = 0;
     allowed = succeed < 0 ? -2 : succeed;
+    logtable_test::heap::refuse = Refuse;
   }
   FailingAllocations(const FailingAllocations&) = delete;
   FailingAllocations& operator=(const FailingAllocations&) = delete;
-  ~FailingAllocations() { allowed = -1; }
+  ~FailingAllocations() {
+    logtable_test::heap::refuse = nullptr;
+    allowed = -1;
+  }
 };
-
-void ResetPeak() { peak = in_use; }
 
 // Why the allocations cannot be watched here, or nullptr when they can.
 const char* CannotWatch() {
-#ifndef LOGTABLE_TEST_MALLOC
-  return "malloc cannot be replaced in this build";
-#else
+  if (!logtable_test::heap::kWatched) {
+    return "malloc cannot be replaced in this build";
+  }
   if (logtable_test::UnderValgrind()) return "valgrind replaces malloc";
   return nullptr;
-#endif
 }
 
 }  // namespace
-
-#ifdef LOGTABLE_TEST_MALLOC
-extern "C" {
-void* __libc_malloc(std::size_t n);
-void* __libc_realloc(void* p, std::size_t n);
-void* __libc_calloc(std::size_t count, std::size_t n);
-void __libc_free(void* p);
-
-namespace {
-bool Refuse() {
-  if (allowed == 0) return true;
-  if (allowed > 0) --allowed;
-  if (allowed != -1) ++made;
-  return false;
-}
-
-void* Counted(void* p) {
-  if (p != nullptr) {
-    in_use += malloc_usable_size(p);
-    if (in_use > peak) peak = in_use;
-  }
-  return p;
-}
-void Uncount(void* p) {
-  if (p != nullptr) in_use -= malloc_usable_size(p);
-}
-}  // namespace
-
-void* malloc(std::size_t n) {
-  return Refuse() ? nullptr : Counted(__libc_malloc(n));
-}
-
-void* calloc(std::size_t count, std::size_t n) {
-  return Refuse() ? nullptr : Counted(__libc_calloc(count, n));
-}
-
-void* realloc(void* p, std::size_t n) {
-  if (Refuse()) return nullptr;
-  const std::size_t had = p != nullptr ? malloc_usable_size(p) : 0;
-  void* q = __libc_realloc(p, n);
-  if (q == nullptr) return nullptr;  // p is still allocated
-  in_use -= had;
-  return Counted(q);
-}
-
-void free(void* p) {
-  Uncount(p);
-  __libc_free(p);
-}
-}  // extern "C"
-#endif
 
 namespace {
 
