@@ -14,11 +14,10 @@ class IoCategory final : public std::error_category {
   std::string message(int) const override { return "short write"; }
 };
 
-constexpr std::size_t kMaxSize = std::numeric_limits<std::size_t>::max();
+}  // namespace
 
-// The pieces' sizes added up, or kMaxSize when that overflows: more than
-// memory can hold either way.
 std::size_t TotalSize(std::span<const std::string_view> pieces) {
+  constexpr std::size_t kMaxSize = std::numeric_limits<std::size_t>::max();
   std::size_t size = 0;
   for (std::string_view p : pieces) {
     if (p.size() > kMaxSize - size) return kMaxSize;
@@ -26,8 +25,6 @@ std::size_t TotalSize(std::span<const std::string_view> pieces) {
   }
   return size;
 }
-
-}  // namespace
 
 WriteResult Writer::WriteGathered(std::span<const std::string_view> pieces) {
   if (pieces.size() == 1) return Write(pieces[0]);

@@ -51,6 +51,10 @@ std::error_code ShortWrite();
 // The error for an allocation that failed.
 std::error_code OutOfMemory();
 
+// The pieces' sizes added up, or SIZE_MAX when that overflows: more than
+// memory can hold either way.
+std::size_t TotalSize(std::span<const std::string_view> pieces);
+
 // Writes all of bytes (or of the pieces joined) with one call of w.Write()
 // (or w.WriteGathered()). Returns the writer's error, ShortWrite() when it
 // took less than everything, or success.

@@ -205,13 +205,10 @@ io::WriteResult ColumnAligner::Write(std::string_view bytes) {
 io::WriteResult ColumnAligner::WriteGathered(
     std::span<const std::string_view> pieces) {
   if (error_) return {0, error_};
+  // More than memory can hold: none of it can be taken.
+  const std::size_t total = io::TotalSize(pieces);
+  if (total > kMaxBytes) return {0, Fail(io::OutOfMemory())};
   io::WriteResult r;
-  std::size_t total = 0;
-  for (std::string_view p : pieces) {
-    // More than memory can hold: none of it can be taken.
-    if (p.size() > kMaxBytes - total) return {0, Fail(io::OutOfMemory())};
-    total += p.size();
-  }
   Position at;
   while (at.piece < pieces.size()) {
     if (at.offset == pieces[at.piece].size()) {
