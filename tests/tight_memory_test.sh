@@ -25,15 +25,11 @@ check() {
     counts+=("$kind ok")
     return
   fi
-  if [[ -z $out ]]; then
-    if [[ $status == 127 && $what =~ (error while loading shared libraries|Fatal glibc error) ]]; then
-      counts+=("$kind loader")
-      return
-    fi
-    if [[ $status == 139 && -z $what ]]; then
-      counts+=("$kind loader")
-      return
-    fi
+  local loader='(error while loading shared libraries|Fatal glibc error)'
+  if [[ -z $out ]] && { [[ $status == 127 && $what =~ $loader ]] ||
+    [[ $status == 139 && -z $what ]]; }; then
+    counts+=("$kind loader")
+    return
   fi
   printf 'under --%s=%s: status %s, %s bytes out, standard error:\n%s\n' \
     "$kind" "$limit" "$status" "${#out}" "$what"
