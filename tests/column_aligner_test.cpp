@@ -319,10 +319,14 @@ TEST(ColumnAlignerTest, HandlesAMillionColumnsAndAMillionLines) {
 // model: whole, and before Flush() as far as the last line with no tab.
 // Each goes in as one to three writes, gathered or not.
 TEST(ColumnAlignerTest, AgreesWithThePlainModel) {
-  // Every other text is mostly tabs, for shapes of many blocks.
+  // One text in three is mostly tabs, for shapes of many blocks, and one in
+  // three has long cells of every kind of UTF-8 sequence, well-formed or
+  // not, cut anywhere by tabs.
   const std::vector<std::string_view> tokens[] = {
       {"a", "bb", "\t", "\t", "\t", "\n", "\n", "\xC3\xA9", "\xFF", "ccc"},
       {"a", "bb", "\t", "\t", "\t", "\t", "\t", "\t", "\n", "\n"},
+      {"a", "\t", "\n", "bbbbbbb", "\xC3\xA9", "\xDF\xBF", "\xC2", "\x80",
+       "\xC1\xBF", "\xE2\x9C\x93", "\xED\xA0\x80", "\xF0\x9F\x98\x80"},
   };
   const AlignerSettings settings[] = {
       kTable,
@@ -330,9 +334,9 @@ TEST(ColumnAlignerTest, AgreesWithThePlainModel) {
       {.min_width = 0, .padding = 0, .pad_char = ' ', .bars = true},
   };
   std::mt19937 rng(20261222);
-  for (int round = 0; round < 3000; ++round) {
+  for (int round = 0; round < 4500; ++round) {
     std::string text;
-    const std::vector<std::string_view>& from = tokens[round / 3 % 2];
+    const std::vector<std::string_view>& from = tokens[round / 3 % 3];
     for (std::uint32_t n = rng() % 60; n > 0; --n) {
       text += from[rng() % from.size()];
     }

@@ -1,8 +1,12 @@
 #include "utils/text/column_aligner.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 #include "utils/io/buffer.hpp"
 #include "utils/text/utf8.hpp"
@@ -18,6 +22,10 @@ constexpr std::size_t kMaxPadRun = 64 << 10;
 // Long lines are read this much at a time, to keep each piece in cache
 // while it is read twice.
 constexpr std::size_t kWindow = 16 << 10;
+
+// Tables with no more column blocks than this keep their widths on the
+// stack and are measured in one walk.
+constexpr std::size_t kFewBlocks = 32;
 
 // The held text's first buffer: room for a short table.
 constexpr std::size_t kFirstCapacity = 256;
@@ -52,6 +60,87 @@ std::size_t CountTabs(std::string_view s) {
   return n;
 }
 
+// Short lines and cells are read a word of eight bytes at a time: a word
+// holds the bytes in text order from its low byte up, and a test of the
+// word marks each byte it finds by that byte's top bit.
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+constexpr std::uint64_t kHigh = ~kLow7;
+constexpr std::uint64_t kBits1To4 = 0x1E1E1E1E1E1E1E1E;
+
+// w, read from memory, in the order of a word: its first byte lowest.
+std::uint64_t FromLittleEndian(std::uint64_t w) {
+  if constexpr (std::endian::native == std::endian::big) {
+    return __builtin_bswap64(w);
+  }
+  return w;
+}
+
+// The eight bytes of s from i on, with 0 for bytes past its end.
+std::uint64_t WordAt(std::string_view s, std::size_t i) {
+  std::uint64_t w = 0;
+  if (i + 8 <= s.size()) {
+    std::memcpy(&w, s.data() + i, 8);
+  } else if (s.size() >= 8) {
+    // The last eight bytes, moved down past those before i.
+    std::memcpy(&w, s.data() + s.size() - 8, 8);
+    w = FromLittleEndian(w) >> (8 * (i + 8 - s.size()));
+    return w;
+  } else {
+    for (std::size_t k = s.size(); k-- > i;) {
+      w = (w << 8) | static_cast<unsigned char>(s[k]);
+    }
+    return w;
+  }
+  return FromLittleEndian(w);
+}
+
+// The bytes of w equal to c.
+std::uint64_t Marks(std::uint64_t w, char c) {
+  const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+  // A byte of x is 0 exactly when neither adding 0x7F to its low bits nor
+  // its own top bit sets the top bit; no carry crosses into the next byte.
+  return ~(((x & kLow7) + kLow7) | x) & kHigh;
+}
+
+std::size_t CountMarks(std::uint64_t marks) {
+  return static_cast<std::size_t>(((marks >> 7) * kOnes) >> 56);
+}
+
+// Where the first marked byte is; marks is not 0.
+std::size_t FirstMark(std::uint64_t marks) {
+  return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+}
+
+// The bits of the bytes before the first marked one: all, if none is.
+std::uint64_t BeforeFirst(std::uint64_t marks) { return (marks & -marks) - 1; }
+
+struct LineEnd {
+  std::size_t lf;  // where the line's line feed is, or npos
+  bool tab;        // whether a tab comes before it
+};
+
+// Where the line of s that begins at from ends. A short line, or the first
+// tab of one, is found in the first word.
+LineEnd FindLineEnd(std::string_view s, std::size_t from) {
+  std::size_t tab = std::string_view::npos;
+  if (from < s.size()) {
+    const std::uint64_t w = WordAt(s, from);
+    const std::uint64_t lf = Marks(w, '\n');
+    if (lf != 0) {
+      const std::uint64_t before = BeforeFirst(lf);
+      return {from + FirstMark(lf),
+              before != 0 && (Marks(w, '\t') & before) != 0};
+    }
+    if (Marks(w, '\t') != 0) tab = from;
+  }
+  const std::size_t lf = s.find('\n', from);
+  if (tab == std::string_view::npos && lf != std::string_view::npos) {
+    tab = s.substr(0, lf).find('\t', from);
+  }
+  return {lf, tab != std::string_view::npos};
+}
+
 // Walks the lines of collected text and tells, for each column cell, the
 // column block it lies in. Every pass of writing out walks with it, so the
 // passes cannot disagree about blocks.
@@ -70,11 +159,15 @@ class BlockWalk {
  public:
   static constexpr std::size_t kAlone = static_cast<std::size_t>(-1);
 
-  explicit BlockWalk(std::string_view text) : text_(text) { Restart(); }
+  explicit BlockWalk(std::string_view text)
+      : text_(text), long_from_(std::max(kWindow, text.size() / kLongLines)) {
+    Restart();
+  }
 
   // Goes back to before the first line, keeping its memory.
   void Restart() {
     next_ = 0;
+    recalled_ = 0;
     below_ = text_.empty() ? Line{} : LineAt(0);
     columns_ = 0;
     column_ = 0;
@@ -112,20 +205,56 @@ class BlockWalk {
   bool failed() const { return failed_; }           // out of memory
   bool ended() const { return ended_; }             // by a line feed
   std::size_t columns() const { return columns_; }  // column cells
-  std::size_t opened() const { return opened_; }    // blocks started here
+  std::size_t blocks() const { return numbered_; }  // numbered so far
   // The first column cells, those in blocks of two lines or more.
   std::size_t in_blocks() const { return continued_ + opened_; }
 
   struct Cell {
     std::string_view text;
-    std::size_t block;  // its number, or kAlone
+    std::size_t characters;  // CountCharacters(text)
+    std::size_t block;       // its number, or kAlone
   };
 
   // The line's next column cell; there are columns() of them.
   Cell NextCell() {
     assert(column_ < columns_ && "more cells taken than the line has");
-    const std::size_t tab = line_.find('\t');
-    const Cell cell{line_.substr(0, tab), BlockOf(column_++)};
+    // The line holds this cell's tab, so the search needs no bound. Within
+    // a few words, a cell of ASCII and two-byte sequences (a lead byte C2 to
+    // DF, then one continuation byte: Latin, Greek, Cyrillic, Hebrew,
+    // Arabic) is as many characters as it has bytes that are not
+    // continuation bytes; any other cell is left to CountCharacters().
+    const auto at = static_cast<std::size_t>(line_.data() - text_.data());
+    std::size_t tab = 0;
+    std::size_t continuations = 0;
+    std::uint64_t carry = 0;  // a lead byte at the top of the word before
+    bool simple = true;
+    for (;; tab += 8) {
+      if (tab == kShortCell) {
+        tab = line_.find('\t', tab);
+        simple = false;
+        break;
+      }
+      const std::uint64_t w = WordAt(text_, at + tab);
+      const std::uint64_t tabs = Marks(w, '\t');
+      const std::uint64_t high = w & BeforeFirst(tabs) & kHigh;
+      if ((high | carry) != 0) {
+        const std::uint64_t lead = high & (w << 1);  // 11xxxxxx
+        const std::uint64_t continuation = high & ~lead;
+        // 110xxxxx, but not C0 or C1, which begin only overlong forms.
+        const std::uint64_t two = lead & ~(w << 2) & ((w & kBits1To4) + kLow7);
+        simple = simple && lead == two && continuation == ((lead << 8) | carry);
+        carry = lead >> 56;
+        continuations += CountMarks(continuation);
+      }
+      if (tabs != 0) {
+        tab += FirstMark(tabs);
+        break;
+      }
+    }
+    const std::string_view text = line_.substr(0, tab);
+    const Cell cell{text,
+                    simple ? text.size() - continuations : CountCharacters(text),
+                    BlockOf(column_++)};
     line_.remove_prefix(tab + 1);
     return cell;
   }
@@ -138,6 +267,14 @@ class BlockWalk {
   }
 
  private:
+  // Cells are read word by word for this many bytes, then by memchr.
+  static constexpr std::size_t kShortCell = 64;
+  // Lines likewise; longer ones are then read a window at a time.
+  static constexpr std::size_t kShortLine = 64;
+  // The most long lines remembered: a line is long from the text's size
+  // divided by this on (and from kWindow on), so all of them are.
+  static constexpr std::size_t kLongLines = 256;
+
   // The number of the block of column k of this line, or kAlone. k never
   // goes down within a line.
   std::size_t BlockOf(std::size_t k) {
@@ -151,10 +288,36 @@ class BlockWalk {
     std::size_t tabs = 0;  // its column cells
   };
 
-  // The line that begins at pos, read a window at a time, so that counting
-  // finds in cache what the search for its end has just read.
-  Line LineAt(std::size_t pos) const {
+  // The line that begins at pos. Long lines are read once: the first walk
+  // remembers them and later walks recall them, in the same order.
+  Line LineAt(std::size_t pos) {
+    if (recalled_ < remembered_ && long_[recalled_].begin == pos) {
+      return long_[recalled_++].line;
+    }
+    const Line l = ReadLine(pos);
+    if (l.end - pos >= long_from_ && remembered_ == recalled_) {
+      long_[remembered_++] = {pos, l};
+      ++recalled_;
+    }
+    return l;
+  }
+
+  // Reads the line that begins at pos: a word at a time while it is short,
+  // then a window at a time, so that counting finds in cache what the
+  // search for its end has just read.
+  Line ReadLine(std::size_t pos) const {
     Line l{pos, 0};
+    for (; l.end < text_.size(); l.end += 8) {
+      if (l.end - pos == kShortLine) break;
+      const std::uint64_t w = WordAt(text_, l.end);
+      const std::uint64_t tabs = Marks(w, '\t');
+      const std::uint64_t lf = Marks(w, '\n');
+      if (lf != 0) {
+        return {l.end + FirstMark(lf), l.tabs + CountMarks(tabs & BeforeFirst(lf))};
+      }
+      l.tabs += CountMarks(tabs);
+    }
+    if (l.end >= text_.size()) return {text_.size(), l.tabs};
     for (;;) {
       const std::string_view window = text_.substr(l.end, kWindow);
       const std::size_t lf = window.find('\n');
@@ -178,6 +341,11 @@ class BlockWalk {
     std::size_t first;
   };
 
+  struct LongLine {
+    std::size_t begin;
+    Line line;
+  };
+
   std::string_view text_;
   std::size_t next_ = 0;  // where the line below begins
   Line below_;
@@ -191,12 +359,70 @@ class BlockWalk {
   bool failed_ = false;
   std::size_t run_ = 0;       // the run BlockOf() looked at last
   std::size_t numbered_ = 0;  // blocks numbered so far
+  const std::size_t long_from_;
+  LongLine long_[kLongLines];
+  std::size_t remembered_ = 0;  // long lines found so far
+  std::size_t recalled_ = 0;    // of those, met in this walk
 };
+
+// The width of a cell of that many characters alone in its block. It
+// saturates, so that a width is never less than the cell it holds, whatever
+// the settings.
+std::size_t WidthOf(const AlignerSettings& settings, std::size_t characters) {
+  return std::max(settings.min_width,
+                  SaturatingAdd(characters, settings.padding));
+}
+
+// Walks the text and widens each block to its cells; false, having only
+// counted the blocks from the first one that has no room in widths on,
+// when there are more of them than that, or no memory.
+bool Measure(BlockWalk& walk, std::span<std::size_t> widths,
+             const AlignerSettings& settings) {
+  while (walk.NextLine()) {
+    if (walk.blocks() > widths.size()) {
+      while (walk.NextLine()) {
+      }
+      return false;
+    }
+    for (std::size_t k = 0; k < walk.in_blocks(); ++k) {
+      const BlockWalk::Cell cell = walk.NextCell();
+      std::size_t& width = widths[cell.block];
+      width = std::max(width, WidthOf(settings, cell.characters));
+    }
+  }
+  return !walk.failed();
+}
 
 }  // namespace
 
 ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings)
     : out_(out), settings_(settings) {}
+
+// One write to out_: false, with the failure kept for TakeWriteError(),
+// when it fails or falls short. On the way of every byte written out, so
+// it keeps success free of any error_code.
+inline bool ColumnAligner::Emit(std::string_view bytes) {
+  if (bytes.empty()) return true;
+  const io::WriteResult r = out_.Write(bytes);
+  if (!r.error && r.written >= bytes.size()) return true;
+  write_error_ = r.error ? r.error : io::ShortWrite();
+  return false;
+}
+
+inline bool ColumnAligner::EmitPadding(std::size_t n) {
+  // Most runs are no longer than one written before.
+  if (n <= pad_.size()) return Emit(pad_.view().substr(0, n));
+  while (n > 0) {
+    const std::size_t run = std::min(n, kMaxPadRun);
+    if (pad_.size() < run && !pad_.Assign(run, settings_.pad_char)) {
+      write_error_ = io::OutOfMemory();
+      return false;
+    }
+    if (!Emit(pad_.view().substr(0, run))) return false;
+    n -= run;
+  }
+  return true;
+}
 
 io::WriteResult ColumnAligner::Write(std::string_view bytes) {
   return WriteGathered(std::span(&bytes, 1));
@@ -211,17 +437,70 @@ io::WriteResult ColumnAligner::WriteGathered(
   io::WriteResult r;
   Position at;
   while (at.piece < pieces.size()) {
-    if (at.offset == pieces[at.piece].size()) {
-      at = {at.piece + 1, 0};
-      continue;
+    const std::string_view piece = pieces[at.piece];
+    // The whole lines of a piece are taken together when they begin a line;
+    // a line that goes on into later pieces, or was begun before, line by
+    // line.
+    std::error_code e;
+    if (text_.empty() || text_.back() == '\n') {
+      e = TakeLines(piece, at.offset, total, r.written);
     }
-    if (std::error_code e =
-            CollectLine(pieces, at, total - r.written, r.written)) {
+    if (!e && at.offset < piece.size()) {
+      e = CollectLine(pieces, at, total - r.written, r.written);
+    }
+    if (e) {
       r.error = Fail(e);
       break;
     }
+    if (at.offset == pieces[at.piece].size()) at = {at.piece + 1, 0};
   }
   return r;
+}
+
+// Takes the lines of piece from offset on that end in it, offset being where
+// a line begins, and moves offset past them; taken counts them, of total
+// bytes in the write. The lines with a tab are held; a line without one
+// writes out all that is held and goes out itself, straight from piece.
+std::error_code ColumnAligner::TakeLines(std::string_view piece,
+                                         std::size_t& offset,
+                                         std::size_t total,
+                                         std::size_t& taken) {
+  // Kept in locals, which the writes below cannot change.
+  const std::size_t start = offset;
+  std::size_t at = start;
+  std::size_t held = start;  // the lines from here to at have a tab
+  std::error_code e;
+  for (;;) {
+    const LineEnd end = FindLineEnd(piece, at);
+    const std::size_t left = total - taken - (held - start);
+    if (end.lf == piece.npos) {
+      if (!Hold({piece.data() + held, at - held}, left)) {
+        e = io::OutOfMemory();
+      } else {
+        held = at;
+      }
+      break;
+    }
+    const std::size_t next = end.lf + 1;
+    if (end.tab) {
+      at = next;
+      continue;
+    }
+    const std::string_view line(piece.data() + at, end.lf - at);
+    if (at > held && !Hold({piece.data() + held, at - held}, left)) {
+      e = io::OutOfMemory();
+      break;
+    }
+    held = at = next;
+    if (!text_.empty() && (e = WriteOut())) break;
+    if (!Emit(line) || !Emit("\n"sv)) {
+      e = TakeWriteError();
+      break;
+    }
+  }
+  offset = at;
+  taken += held - start;
+  return e;
 }
 
 // Takes the line that begins at `at`, up to and with its line feed or, if
@@ -268,24 +547,15 @@ std::error_code ColumnAligner::CollectLine(
   if (ended && !tab && fresh && parts <= 1) {
     at = next;
     taken += size + 1;
-    std::error_code e;
-    if (!text_.empty()) e = WriteOut();
-    if (!e) e = Emit(part);
-    if (!e) e = Emit("\n"sv);
-    return e;
+    if (!text_.empty()) {
+      if (std::error_code e = WriteOut()) return e;
+    }
+    if (!Emit(part) || !Emit("\n"sv)) return TakeWriteError();
+    return {};
   }
 
-  // Held: room is made for the whole line at once, so that a long line is
-  // copied once and never regrown. Growing, the room at least doubles, for
-  // many short lines, but never past what this write could still add.
   const std::size_t bytes = size + (ended ? 1 : 0);
-  if (bytes > text_.capacity() - text_.size() &&
-      !text_.Reserve(
-          std::max({text_.size() + bytes,
-                    std::min(2 * text_.capacity(), text_.size() + left),
-                    kFirstCapacity}))) {
-    return io::OutOfMemory();
-  }
+  if (!MakeRoom(bytes, left)) return io::OutOfMemory();
   for (std::size_t i = at.piece; i <= last; ++i) {
     const std::size_t from = i == at.piece ? at.offset : 0;
     const std::size_t to = i == last ? stop : pieces[i].size();
@@ -296,6 +566,24 @@ std::error_code ColumnAligner::CollectLine(
   tab_held_ = !ended && tab;
   if (ended && !tab) return WriteOut();
   return {};
+}
+
+// Room is made for what is taken at once, so that a long line is copied
+// once and never regrown. Growing, the room at least doubles, for many
+// short lines, but never past what the write could still add (left bytes).
+bool ColumnAligner::MakeRoom(std::size_t bytes, std::size_t left) {
+  return bytes <= text_.capacity() - text_.size() ||
+         text_.Reserve(
+             std::max({text_.size() + bytes,
+                       std::min(2 * text_.capacity(), text_.size() + left),
+                       kFirstCapacity}));
+}
+
+bool ColumnAligner::Hold(std::string_view bytes, std::size_t left) {
+  if (bytes.empty()) return true;
+  if (!MakeRoom(bytes.size(), left)) return false;
+  (void)text_.Append(bytes);  // room is made
+  return true;
 }
 
 std::error_code ColumnAligner::Flush() {
@@ -324,78 +612,55 @@ void ColumnAligner::Clear() {
 
 // Writes out the held text and empties the aligner, whatever happens.
 std::error_code ColumnAligner::WriteOut() {
-  const std::error_code e = WriteLines(text_.view());
+  std::error_code e;
+  if (!WriteLines(text_.view())) e = TakeWriteError();
   Clear();
   return e;
 }
 
-// Counts the blocks of two lines or more, measures them, then writes the
-// lines: three walks down the text.
-std::error_code ColumnAligner::WriteLines(std::string_view text) {
+// Measures the blocks of two lines or more, then writes the lines: two
+// walks down the text, or three for a table of many blocks, whose widths
+// are kept in memory sized by a walk that counts them. False, with the
+// failure kept for TakeWriteError(), when a write fails or memory runs out.
+bool ColumnAligner::WriteLines(std::string_view text) {
   BlockWalk walk(text);
-  std::size_t blocks = 0;
-  while (walk.NextLine()) blocks += walk.opened();
-  io::Buffer<std::size_t> widths;
-  if (walk.failed() || !widths.Assign(blocks, 0)) return io::OutOfMemory();
-
-  // The walks below meet the same blocks as the first, in memory it kept.
-  walk.Restart();
-  while (walk.NextLine()) {
-    for (std::size_t k = 0; k < walk.in_blocks(); ++k) {
-      const BlockWalk::Cell cell = walk.NextCell();
-      std::size_t& width = widths[cell.block];
-      width = std::max(width, WidthOf(CountCharacters(cell.text)));
+  std::size_t few[kFewBlocks] = {};
+  std::span<std::size_t> widths(few);
+  io::Buffer<std::size_t> many;
+  if (!Measure(walk, widths, settings_)) {
+    if (walk.failed() || !many.Assign(walk.blocks(), 0)) {
+      write_error_ = io::OutOfMemory();
+      return false;
     }
+    // The walks below meet the same blocks as the first, in memory it kept.
+    walk.Restart();
+    widths = std::span(many.data(), many.size());
+    (void)Measure(walk, widths, settings_);  // there is room for every block
   }
 
   walk.Restart();
   while (walk.NextLine()) {
     for (std::size_t k = 0; k < walk.columns(); ++k) {
       const BlockWalk::Cell cell = walk.NextCell();
-      const std::size_t own = CountCharacters(cell.text);
-      const std::size_t width =
-          cell.block == BlockWalk::kAlone ? WidthOf(own) : widths[cell.block];
+      const std::size_t width = cell.block == BlockWalk::kAlone
+                                    ? WidthOf(settings_, cell.characters)
+                                    : widths[cell.block];
       // A block is at least as wide as each of its cells plus padding.
-      assert(width >= own);
-      if (k > 0 && settings_.bars) {
-        if (std::error_code e = Emit("|"sv)) return e;
+      assert(width >= cell.characters);
+      if (k > 0 && settings_.bars && !Emit("|"sv)) return false;
+      if (!Emit(cell.text) || !EmitPadding(width - cell.characters)) {
+        return false;
       }
-      if (std::error_code e = Emit(cell.text)) return e;
-      if (std::error_code e = EmitPadding(width - own)) return e;
     }
-    if (walk.columns() > 0 && settings_.bars) {
-      if (std::error_code e = Emit("|"sv)) return e;
-    }
-    if (std::error_code e = Emit(walk.rest())) return e;
-    if (walk.ended()) {
-      if (std::error_code e = Emit("\n"sv)) return e;
-    }
+    if (walk.columns() > 0 && settings_.bars && !Emit("|"sv)) return false;
+    if (!Emit(walk.rest())) return false;
+    if (walk.ended() && !Emit("\n"sv)) return false;
   }
-  return {};
+  return true;
 }
 
-std::error_code ColumnAligner::Emit(std::string_view bytes) {
-  if (bytes.empty()) return {};
-  return io::WriteExactly(out_, bytes);
-}
-
-std::error_code ColumnAligner::EmitPadding(std::size_t n) {
-  while (n > 0) {
-    const std::size_t run = std::min(n, kMaxPadRun);
-    if (pad_.size() < run && !pad_.Assign(run, settings_.pad_char)) {
-      return io::OutOfMemory();
-    }
-    if (std::error_code e = Emit(pad_.view().substr(0, run))) return e;
-    n -= run;
-  }
-  return {};
-}
-
-// Saturates, so that a width is never less than the cell it holds, whatever
-// the settings.
-std::size_t ColumnAligner::WidthOf(std::size_t characters) const {
-  return std::max(settings_.min_width,
-                  SaturatingAdd(characters, settings_.padding));
+std::error_code ColumnAligner::TakeWriteError() {
+  return std::exchange(write_error_, {});
 }
 
 }  // namespace logtable::text

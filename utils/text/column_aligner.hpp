@@ -91,23 +91,27 @@ class ColumnAligner final : public io::Writer {
     std::size_t offset = 0;
   };
 
+  std::error_code TakeLines(std::string_view piece, std::size_t& offset,
+                            std::size_t total, std::size_t& taken);
   std::error_code CollectLine(std::span<const std::string_view> pieces,
                               Position& at, std::size_t left,
                               std::size_t& taken);
+  bool MakeRoom(std::size_t bytes, std::size_t left);
+  bool Hold(std::string_view bytes, std::size_t left);
   std::error_code Fail(std::error_code e);
   void Clear();
   std::error_code WriteOut();
-  std::error_code WriteLines(std::string_view text);
-  std::error_code Emit(std::string_view bytes);
-  std::error_code EmitPadding(std::size_t n);
-  // The width of a cell of that many characters alone in its block.
-  std::size_t WidthOf(std::size_t characters) const;
+  bool WriteLines(std::string_view text);
+  bool Emit(std::string_view bytes);
+  bool EmitPadding(std::size_t n);
+  std::error_code TakeWriteError();
 
   io::Writer& out_;
   const AlignerSettings settings_;
   io::Buffer<char> text_;  // collected lines that are not written out yet
   bool tab_held_ = false;  // the unfinished last line of text_ has a tab
   std::error_code error_;  // the first failure, until Flush()
+  std::error_code write_error_;  // the failure that ended a write-out
   io::Buffer<char> pad_;   // pad_char repeated, for padding runs
 };
 
