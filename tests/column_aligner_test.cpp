@@ -83,6 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
                  "h\xC3\xA9llo   |x\nab      |y\n"},
         RuleCase{"InvalidBytesCountOne", "\xFF\xE2\x82\tx\nab\ty\n",
                  "\xFF\xE2\x82   |x\nab    |y\n"},
+        // Words of eight bytes: a sequence across two of them, a stray
+        // continuation byte after it, and forms that are not two-byte
+        // sequences though they look alike.
+        RuleCase{"SequencesAcrossWords",
+                 "abcdefg\xC3\xA9hijklmn\x80z\tx\n\xC0\x80\tx\n\xE2\x9Cz\ty\nab"
+                 "\tz\n",
+                 "abcdefg\xC3\xA9hijklmn\x80z   |x\n"
+                 "\xC0\x80" +
+                     std::string(18, ' ') + "|x\n" + "\xE2\x9Cz" +
+                     std::string(17, ' ') + "|y\n" + "ab" +
+                     std::string(18, ' ') + "|z\n"},
         RuleCase{"NulIsText", "a\0b\tc\0\n"s, "a\0b   |c\0\n"s},
         RuleCase{"VerticalTabAndFormFeedAreText", "a\vb\f\tc\n",
                  "a\vb\f   |c\n"},
@@ -315,6 +326,22 @@ TEST(ColumnAlignerTest, HandlesAMillionColumnsAndAMillionLines) {
   EXPECT_EQ(aligned.substr(0, 9), "       |\n");
 }
 
+// Tables of every number of blocks up to 100, each block of its own width:
+// the widths of the first few are kept apart from those of more.
+TEST(ColumnAlignerTest, AnyNumberOfBlocks) {
+  for (std::size_t n = 0; n <= 100; ++n) {
+    std::string text;
+    for (std::size_t line = 0; line < 3; ++line) {
+      for (std::size_t k = 0; k < n; ++k) {
+        text += std::string((k * 7 + line * 3) % 11, 'a') + "\t";
+      }
+      text += "end\n";
+    }
+    EXPECT_EQ(Align(text), logtable_test::ModelAlign(text, kTable))
+        << n << " blocks";
+  }
+}
+
 // Random texts of short cells, tabs and line feeds, checked against the plain
 // model: whole, and before Flush() as far as the last line with no tab.
 // Each goes in as one to three writes, gathered or not.
@@ -326,7 +353,8 @@ TEST(ColumnAlignerTest, AgreesWithThePlainModel) {
       {"a", "bb", "\t", "\t", "\t", "\n", "\n", "\xC3\xA9", "\xFF", "ccc"},
       {"a", "bb", "\t", "\t", "\t", "\t", "\t", "\t", "\n", "\n"},
       {"a", "\t", "\n", "bbbbbbb", "\xC3\xA9", "\xDF\xBF", "\xC2", "\x80",
-       "\xC1\xBF", "\xE2\x9C\x93", "\xED\xA0\x80", "\xF0\x9F\x98\x80"},
+       "\xC1\xBF", "\xE2\x9C\x93", "\xE2\x9C", "\xED\xA0\x80",
+       "\xF0\x9F\x98\x80"},
   };
   const AlignerSettings settings[] = {
       kTable,

@@ -112,7 +112,8 @@ std::size_t FirstMark(std::uint64_t marks) {
   return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
 }
 
-// The bits of the bytes before the first marked one: all, if none is.
+// The bits below the first mark: those of the bytes before the first marked
+// one, and the mark's own byte's low bits; all, if nothing is marked.
 std::uint64_t BeforeFirst(std::uint64_t marks) { return (marks & -marks) - 1; }
 
 struct LineEnd {
@@ -127,12 +128,9 @@ LineEnd FindLineEnd(std::string_view s, std::size_t from) {
   if (from < s.size()) {
     const std::uint64_t w = WordAt(s, from);
     const std::uint64_t lf = Marks(w, '\n');
-    if (lf != 0) {
-      const std::uint64_t before = BeforeFirst(lf);
-      return {from + FirstMark(lf),
-              before != 0 && (Marks(w, '\t') & before) != 0};
-    }
-    if (Marks(w, '\t') != 0) tab = from;
+    const std::uint64_t tabs = Marks(w, '\t');
+    if (lf != 0) return {from + FirstMark(lf), (tabs & BeforeFirst(lf)) != 0};
+    if (tabs != 0) tab = from;
   }
   const std::size_t lf = s.find('\n', from);
   if (tab == std::string_view::npos && lf != std::string_view::npos) {
@@ -219,14 +217,14 @@ class BlockWalk {
   Cell NextCell() {
     assert(column_ < columns_ && "more cells taken than the line has");
     // The line holds this cell's tab, so the search needs no bound. Within
-    // a few words, a cell of ASCII and two-byte sequences (a lead byte C2 to
-    // DF, then one continuation byte: Latin, Greek, Cyrillic, Hebrew,
-    // Arabic) is as many characters as it has bytes that are not
-    // continuation bytes; any other cell is left to CountCharacters().
+    // a few words, a cell whose continuation bytes all end two-byte
+    // sequences (a lead byte C2 to DF, then one continuation byte: Latin,
+    // Greek, Cyrillic, Hebrew, Arabic) is as many characters as it has
+    // other bytes; any other cell is left to CountCharacters().
     const auto at = static_cast<std::size_t>(line_.data() - text_.data());
     std::size_t tab = 0;
     std::size_t continuations = 0;
-    std::uint64_t carry = 0;  // a lead byte at the top of the word before
+    std::uint64_t carry = 0;  // a lead byte C2 to DF ended the word before
     bool simple = true;
     for (;; tab += 8) {
       if (tab == kShortCell) {
@@ -242,8 +240,8 @@ class BlockWalk {
         const std::uint64_t continuation = high & ~lead;
         // 110xxxxx, but not C0 or C1, which begin only overlong forms.
         const std::uint64_t two = lead & ~(w << 2) & ((w & kBits1To4) + kLow7);
-        simple = simple && lead == two && continuation == ((lead << 8) | carry);
-        carry = lead >> 56;
+        simple = simple && (continuation & ~((two << 8) | carry)) == 0;
+        carry = two >> 56;
         continuations += CountMarks(continuation);
       }
       if (tabs != 0) {
@@ -252,9 +250,9 @@ class BlockWalk {
       }
     }
     const std::string_view text = line_.substr(0, tab);
-    const Cell cell{text,
-                    simple ? text.size() - continuations : CountCharacters(text),
-                    BlockOf(column_++)};
+    const Cell cell{
+        text, simple ? text.size() - continuations : CountCharacters(text),
+        BlockOf(column_++)};
     line_.remove_prefix(tab + 1);
     return cell;
   }
@@ -295,7 +293,8 @@ class BlockWalk {
       return long_[recalled_++].line;
     }
     const Line l = ReadLine(pos);
-    if (l.end - pos >= long_from_ && remembered_ == recalled_) {
+    if (l.end - pos >= long_from_ && remembered_ == recalled_ &&
+        remembered_ < kLongLines) {
       long_[remembered_++] = {pos, l};
       ++recalled_;
     }
@@ -313,7 +312,8 @@ class BlockWalk {
       const std::uint64_t tabs = Marks(w, '\t');
       const std::uint64_t lf = Marks(w, '\n');
       if (lf != 0) {
-        return {l.end + FirstMark(lf), l.tabs + CountMarks(tabs & BeforeFirst(lf))};
+        return {l.end + FirstMark(lf),
+                l.tabs + CountMarks(tabs & BeforeFirst(lf))};
       }
       l.tabs += CountMarks(tabs);
     }
@@ -462,8 +462,7 @@ io::WriteResult ColumnAligner::WriteGathered(
 // bytes in the write. The lines with a tab are held; a line without one
 // writes out all that is held and goes out itself, straight from piece.
 std::error_code ColumnAligner::TakeLines(std::string_view piece,
-                                         std::size_t& offset,
-                                         std::size_t total,
+                                         std::size_t& offset, std::size_t total,
                                          std::size_t& taken) {
   // Kept in locals, which the writes below cannot change.
   const std::size_t start = offset;

@@ -108,11 +108,11 @@ class ColumnAligner final : public io::Writer {
 
   io::Writer& out_;
   const AlignerSettings settings_;
-  io::Buffer<char> text_;  // collected lines that are not written out yet
-  bool tab_held_ = false;  // the unfinished last line of text_ has a tab
-  std::error_code error_;  // the first failure, until Flush()
+  io::Buffer<char> text_;        // collected lines that are not written out yet
+  bool tab_held_ = false;        // the unfinished last line of text_ has a tab
+  std::error_code error_;        // the first failure, until Flush()
   std::error_code write_error_;  // the failure that ended a write-out
-  io::Buffer<char> pad_;   // pad_char repeated, for padding runs
+  io::Buffer<char> pad_;         // pad_char repeated, for padding runs
 };
 
 }  // namespace logtable::text
