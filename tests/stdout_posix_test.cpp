@@ -43,46 +43,76 @@ bool SameMask(const sigset_t& a, const sigset_t& b) {
 
 // The signal's default action ends the process; reaching the expectations
 // at all shows that it did not.
+constexpr StdoutWriter::Signals kModes[] = {
+    StdoutWriter::Signals::kPerWrite, StdoutWriter::Signals::kForLifetime};
+
 TEST(StdoutPosixTest, ReaderGoneAndSizeLimitAreErrorsNotSignals) {
-  for (auto [sink, sig] : {std::pair{Sink::kNoReader, SIGPIPE},
-                           std::pair{Sink::kSizeLimit, SIGXFSZ}}) {
-    SCOPED_TRACE(logtable_test::NameOf(sink));
-    struct sigaction dfl = {}, old = {};
-    dfl.sa_handler = SIG_DFL;
-    sigaction(sig, &dfl, &old);
-    const sigset_t before = CurrentMask();
+  for (StdoutWriter::Signals mode : kModes) {
+    for (auto [sink, sig] : {std::pair{Sink::kNoReader, SIGPIPE},
+                             std::pair{Sink::kSizeLimit, SIGXFSZ}}) {
+      SCOPED_TRACE(testing::Message() << logtable_test::NameOf(sink)
+                                      << ", mode " << static_cast<int>(mode));
+      struct sigaction dfl = {}, old = {};
+      dfl.sa_handler = SIG_DFL;
+      sigaction(sig, &dfl, &old);
+      const sigset_t before = CurrentMask();
 
-    StdoutRedirect redirect(sink);
-    const WriteResult r = StdoutWriter().Write(std::string(64, 'x'));
-    redirect.Finish();
+      StdoutRedirect redirect(sink);
+      const WriteResult r = StdoutWriter(mode).Write(std::string(64, 'x'));
+      redirect.Finish();
 
-    EXPECT_EQ(r.error, logtable_test::ErrorOf(sink));
-    EXPECT_TRUE(SameMask(CurrentMask(), before));
-    EXPECT_FALSE(Pending(sig));
-    sigaction(sig, &old, nullptr);
+      EXPECT_EQ(r.error, logtable_test::ErrorOf(sink));
+      EXPECT_TRUE(SameMask(CurrentMask(), before));
+      EXPECT_FALSE(Pending(sig));
+      sigaction(sig, &old, nullptr);
+    }
   }
+}
+
+// Blocked from the first write on, for every later one, and given back
+// when the writer goes; a writer that never writes changes nothing.
+TEST(StdoutPosixTest, ForLifetimeHoldsTheSignalsUntilDestroyed) {
+  const sigset_t before = CurrentMask();
+  StdoutRedirect redirect(Sink::kPipe);
+  {
+    StdoutWriter out(StdoutWriter::Signals::kForLifetime);
+    EXPECT_TRUE(SameMask(CurrentMask(), before));
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(out.Write("x").written, 1U);
+      const sigset_t now = CurrentMask();
+      EXPECT_EQ(sigismember(&now, SIGPIPE), 1);
+      EXPECT_EQ(sigismember(&now, SIGXFSZ), 1);
+    }
+  }
+  EXPECT_TRUE(SameMask(CurrentMask(), before));
+  { StdoutWriter unused(StdoutWriter::Signals::kForLifetime); }
+  EXPECT_TRUE(SameMask(CurrentMask(), before));
+  redirect.Finish();
 }
 
 // A caller that blocks SIGPIPE gets it pending, as after any write(2), and
 // keeps its mask.
 TEST(StdoutPosixTest, CallerThatBlocksSigpipeKeepsItsChoice) {
-  sigset_t pipe_only;
-  sigemptyset(&pipe_only);
-  sigaddset(&pipe_only, SIGPIPE);
-  sigset_t old;
-  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
-  const sigset_t before = CurrentMask();
+  for (StdoutWriter::Signals mode : kModes) {
+    SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode));
+    sigset_t pipe_only;
+    sigemptyset(&pipe_only);
+    sigaddset(&pipe_only, SIGPIPE);
+    sigset_t old;
+    pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+    const sigset_t before = CurrentMask();
 
-  StdoutRedirect redirect(Sink::kNoReader);
-  const WriteResult r = StdoutWriter().Write("x");
-  redirect.Finish();
+    StdoutRedirect redirect(Sink::kNoReader);
+    const WriteResult r = StdoutWriter(mode).Write("x");
+    redirect.Finish();
 
-  EXPECT_EQ(r.error, std::make_error_code(std::errc::broken_pipe));
-  EXPECT_TRUE(SameMask(CurrentMask(), before));
-  EXPECT_TRUE(Pending(SIGPIPE));
-  const timespec zero{};
-  sigtimedwait(&pipe_only, nullptr, &zero);
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    EXPECT_EQ(r.error, std::make_error_code(std::errc::broken_pipe));
+    EXPECT_TRUE(SameMask(CurrentMask(), before));
+    EXPECT_TRUE(Pending(SIGPIPE));
+    const timespec zero{};
+    sigtimedwait(&pipe_only, nullptr, &zero);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
 }
 
 volatile sig_atomic_t alarms = 0;

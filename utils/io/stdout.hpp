@@ -10,7 +10,15 @@
 // are blocked on the calling thread for the length of a Write(), one that
 // the write raises is taken back, and the thread's signal mask is left as
 // it was. A signal the caller blocks itself stays pending, as after any
-// write(2).
+// write(2). A writer made with Signals::kForLifetime keeps them blocked
+// from its first Write() until it is destroyed instead, which saves two
+// system calls a write to a table of many small writes: it is then used
+// and destroyed on one thread.
+//
+//   io::StdoutWriter out(io::StdoutWriter::Signals::kForLifetime);
+//   text::ColumnAligner aligner(out, settings);
+//   ...                  // many writes, SIGPIPE blocked throughout
+//   aligner.Flush();     // the caller's mask is back once out is gone
 //
 // Standard output is used as the process received it: never closed, and its
 // blocking mode is left alone. The implementation is per platform:
@@ -25,7 +33,18 @@ namespace logtable::io {
 
 class StdoutWriter final : public Writer {
  public:
+  // How long SIGPIPE and SIGXFSZ stay blocked; Windows has neither.
+  enum class Signals { kPerWrite, kForLifetime };
+
+  explicit StdoutWriter(Signals signals = Signals::kPerWrite);
+  ~StdoutWriter() override;
+
   WriteResult Write(std::string_view bytes) override;
+
+ private:
+  const Signals signals_;
+  bool holding_ = false;      // blocked since the first Write(), for good
+  unsigned caller_mask_ = 0;  // which of the two the caller blocks itself
 };
 
 }  // namespace logtable::io

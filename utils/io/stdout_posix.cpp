@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 
 #include "utils/io/stdout.hpp"
 
@@ -19,46 +20,51 @@ constexpr std::size_t kMaxChunk = 0x40000000;
 
 std::error_code Error(int e) { return {e, std::generic_category()}; }
 
-// The signal a write raises along with error, an errno value, or 0.
-int SignalOf(int error) {
-  return error == EPIPE ? SIGPIPE : error == EFBIG ? SIGXFSZ : 0;
+// The signals a write can raise, each a bit of a caller's mask below.
+constexpr int kSignals[] = {SIGPIPE, SIGXFSZ};
+
+// Blocks both on this thread, so that a failed write returns its error
+// instead of ending the process. False if the mask could not be changed;
+// caller_mask tells which of them were blocked already.
+bool BlockSignals(unsigned& caller_mask) {
+  sigset_t set;
+  sigset_t old;
+  sigemptyset(&set);
+  for (int sig : kSignals) sigaddset(&set, sig);
+  if (pthread_sigmask(SIG_BLOCK, &set, &old) != 0) return false;
+  caller_mask = 0;
+  for (unsigned i = 0; i < std::size(kSignals); ++i) {
+    if (sigismember(&old, kSignals[i]) == 1) caller_mask |= 1U << i;
+  }
+  return true;
 }
 
-// Blocks SIGPIPE and SIGXFSZ on this thread while it lives, so that a
-// failed write returns its error instead of ending the process, and puts
-// the thread's mask back as it was.
-class SignalGuard {
- public:
-  SignalGuard() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGPIPE);
-    sigaddset(&set, SIGXFSZ);
-    active_ = pthread_sigmask(SIG_BLOCK, &set, &old_) == 0;
+// Unblocks those of them that the caller does not block itself.
+void RestoreSignals(unsigned caller_mask) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (unsigned i = 0; i < std::size(kSignals); ++i) {
+    if ((caller_mask & (1U << i)) == 0) sigaddset(&set, kSignals[i]);
   }
-  SignalGuard(const SignalGuard&) = delete;
-  SignalGuard& operator=(const SignalGuard&) = delete;
-  ~SignalGuard() {
-    if (active_) pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
 
-  // Takes back the signal that a write failing with error raised, unless
-  // the caller blocks that signal itself: then it is the caller's.
-  void TakeBack(int error) const {
-    const int sig = SignalOf(error);
-    if (sig == 0 || !active_ || sigismember(&old_, sig) == 1) return;
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    const timespec zero{};
-    while (sigtimedwait(&set, nullptr, &zero) == -1 && errno == EINTR) {
-    }
+// Takes back the signal that a write failing with error raised while the
+// signals were blocked, unless the caller blocks that signal itself: then
+// it is the caller's.
+void TakeBack(int error, unsigned caller_mask) {
+  const int sig = error == EPIPE ? SIGPIPE : error == EFBIG ? SIGXFSZ : 0;
+  if (sig == 0) return;
+  for (unsigned i = 0; i < std::size(kSignals); ++i) {
+    if (kSignals[i] == sig && (caller_mask & (1U << i)) != 0) return;
   }
-
- private:
-  sigset_t old_;
-  bool active_ = false;
-};
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  const timespec zero{};
+  while (sigtimedwait(&set, nullptr, &zero) == -1 && errno == EINTR) {
+  }
+}
 
 // Waits until standard output can take more; for a descriptor that is not
 // open, EBADF. A hang-up or an error is left for the next write to report.
@@ -70,12 +76,10 @@ int WaitWritable() {
   return (p.revents & POLLNVAL) ? EBADF : 0;
 }
 
-}  // namespace
-
-WriteResult StdoutWriter::Write(std::string_view bytes) {
+// Writes all of bytes, or up to the first failure.
+WriteResult WriteAll(std::string_view bytes, bool blocked,
+                     unsigned caller_mask) {
   WriteResult r;
-  if (bytes.empty()) return r;
-  const SignalGuard guard;
   while (r.written < bytes.size()) {
     const std::size_t left = std::min(bytes.size() - r.written, kMaxChunk);
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + r.written, left);
@@ -95,10 +99,31 @@ WriteResult StdoutWriter::Write(std::string_view bytes) {
       }
       continue;
     }
-    guard.TakeBack(e);
+    if (blocked) TakeBack(e, caller_mask);
     r.error = Error(e);
     break;
   }
+  return r;
+}
+
+}  // namespace
+
+StdoutWriter::StdoutWriter(Signals signals) : signals_(signals) {}
+
+StdoutWriter::~StdoutWriter() {
+  if (holding_) RestoreSignals(caller_mask_);
+}
+
+WriteResult StdoutWriter::Write(std::string_view bytes) {
+  if (bytes.empty()) return {};
+  if (signals_ == Signals::kForLifetime) {
+    if (!holding_) holding_ = BlockSignals(caller_mask_);
+    return WriteAll(bytes, holding_, caller_mask_);
+  }
+  unsigned caller_mask = 0;
+  const bool blocked = BlockSignals(caller_mask);
+  const WriteResult r = WriteAll(bytes, blocked, caller_mask);
+  if (blocked) RestoreSignals(caller_mask);
   return r;
 }
 

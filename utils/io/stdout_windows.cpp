@@ -98,6 +98,11 @@ WriteResult windows::WriteToConsole(HANDLE h, std::string_view bytes,
   return r;
 }
 
+// There are no signals to block on Windows.
+StdoutWriter::StdoutWriter(Signals signals) : signals_(signals) {}
+
+StdoutWriter::~StdoutWriter() = default;
+
 WriteResult StdoutWriter::Write(std::string_view bytes) {
   if (bytes.empty()) return {};
   const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);

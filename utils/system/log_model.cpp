@@ -19,7 +19,9 @@ constexpr text::AlignerSettings kTableLayout{
 LogModel NewLogModel(std::string msg) { return LogModel{std::move(msg)}; }
 
 std::error_code LogModel::Print() const {
-  io::StdoutWriter out;
+  // The table is many small writes, and nothing else runs while they go
+  // out: SIGPIPE and SIGXFSZ are blocked once for all of them.
+  io::StdoutWriter out(io::StdoutWriter::Signals::kForLifetime);
   return WriteTable(*this, out);
 }
 

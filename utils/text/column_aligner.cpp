@@ -271,7 +271,7 @@ class BlockWalk {
   static constexpr std::size_t kShortLine = 64;
   // The most long lines remembered: a line is long from the text's size
   // divided by this on (and from kWindow on), so all of them are.
-  static constexpr std::size_t kLongLines = 256;
+  static constexpr std::size_t kLongLines = 64;
 
   // The number of the block of column k of this line, or kAlone. k never
   // goes down within a line.
@@ -290,12 +290,13 @@ class BlockWalk {
   // remembers them and later walks recall them, in the same order.
   Line LineAt(std::size_t pos) {
     if (recalled_ < remembered_ && long_[recalled_].begin == pos) {
-      return long_[recalled_++].line;
+      const LongLine& known = long_[recalled_++];
+      return {known.end, known.tabs};
     }
     const Line l = ReadLine(pos);
     if (l.end - pos >= long_from_ && remembered_ == recalled_ &&
         remembered_ < kLongLines) {
-      long_[remembered_++] = {pos, l};
+      long_[remembered_++] = {pos, l.end, l.tabs};
       ++recalled_;
     }
     return l;
@@ -341,9 +342,11 @@ class BlockWalk {
     std::size_t first;
   };
 
+  // Left uninitialized until found: a short table pays nothing for them.
   struct LongLine {
     std::size_t begin;
-    Line line;
+    std::size_t end;
+    std::size_t tabs;
   };
 
   std::string_view text_;
