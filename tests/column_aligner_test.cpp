@@ -115,7 +115,7 @@ TEST(ColumnAlignerTest, SettingsChangeWidthPaddingAndBars) {
 TEST(ColumnAlignerTest, WritesEachPieceApart) {
   RecordingWriter out;
   ColumnAligner aligner(out, kTable);
-  aligner.Write("Log Type\tMessage\nINFO\tHello World\n");
+  (void)aligner.Write("Log Type\tMessage\nINFO\tHello World\n");
   EXPECT_TRUE(out.writes.empty()) << "written before the flush";
   EXPECT_FALSE(aligner.Flush());
   EXPECT_EQ(out.writes, kStandardWrites);
@@ -130,7 +130,7 @@ TEST(ColumnAlignerTest, CellsMaySpanWrites) {
     RecordingWriter out;
     ColumnAligner aligner(out, kTable);
     for (std::size_t i = 0; i < text.size(); i += piece) {
-      aligner.Write(text.substr(i, piece));
+      (void)aligner.Write(text.substr(i, piece));
     }
     EXPECT_FALSE(aligner.Flush());
     EXPECT_EQ(out.writes, want) << "in pieces of " << piece;
@@ -140,7 +140,7 @@ TEST(ColumnAlignerTest, CellsMaySpanWrites) {
 TEST(ColumnAlignerTest, TablessLineWritesAllCollectedAtOnce) {
   RecordingWriter out;
   ColumnAligner aligner(out, kTable);
-  aligner.Write("aaaa\tb\nc\td\nplain\ne\tf\n");
+  (void)aligner.Write("aaaa\tb\nc\td\nplain\ne\tf\n");
   EXPECT_EQ(out.Joined(), "aaaa   |b\nc      |d\nplain\n");
   EXPECT_FALSE(aligner.Flush());
   EXPECT_EQ(out.Joined(), "aaaa   |b\nc      |d\nplain\ne   |f\n");
@@ -152,11 +152,11 @@ TEST(ColumnAlignerTest, TablessLineGoesOutUncopied) {
   RecordingWriter out;
   ColumnAligner aligner(out, kTable);
   const std::string first = "a\tb\nstraight\n";
-  aligner.Write(first);
+  (void)aligner.Write(first);
   std::string message(100001, 'x');
   message[0] = '\n';
   const std::string_view pieces[] = {"INFO\t", message, "\n"};
-  aligner.WriteGathered(pieces);
+  (void)aligner.WriteGathered(pieces);
   EXPECT_FALSE(aligner.Flush());
   ASSERT_EQ(out.writes.size(), 13u);
   EXPECT_EQ(out.writes[5], "straight");
@@ -169,7 +169,7 @@ TEST(ColumnAlignerTest, TablessLineGoesOutUncopied) {
 TEST(ColumnAlignerTest, LongPaddingGoesOutInRunsOf64KiB) {
   RecordingWriter out;
   ColumnAligner aligner(out, {.min_width = 200000});
-  aligner.Write("a\tb\n");
+  (void)aligner.Write("a\tb\n");
   EXPECT_FALSE(aligner.Flush());
   std::vector<std::size_t> sizes;
   for (const std::string& w : out.writes) sizes.push_back(w.size());
@@ -189,7 +189,7 @@ TEST(ColumnAlignerTest, SettingsNearTheLimitSaturate) {
   for (const AlignerSettings& s : settings) {
     RecordingWriter out(Fault::kFail, 4);
     ColumnAligner aligner(out, s);
-    aligner.Write("abc\tx\nd\ty\n");
+    (void)aligner.Write("abc\tx\nd\ty\n");
     EXPECT_EQ(aligner.Flush(), kFaultError);
     ASSERT_EQ(out.writes.size(), 4u);
     EXPECT_EQ(out.writes[0], "abc");
@@ -220,15 +220,15 @@ TEST(ColumnAlignerTest, PiecesLargerThanMemoryAreRefused) {
 TEST(ColumnAlignerTest, FlushEmptiesTheAligner) {
   RecordingWriter out;
   ColumnAligner aligner(out, kTable);
-  aligner.Write("wide cell\tx\nyy\tz\nopen\t");
+  (void)aligner.Write("wide cell\tx\nyy\tz\nopen\t");
   EXPECT_FALSE(aligner.Flush());
   EXPECT_EQ(out.Joined(), "wide cell   |x\nyy          |z\nopen        |");
   EXPECT_FALSE(aligner.Flush());
   out.writes.clear();
 
-  aligner.Write("plain\n");
+  (void)aligner.Write("plain\n");
   EXPECT_EQ(out.Joined(), "plain\n") << "a tab-less line was held";
-  aligner.Write("a\tb\nc\td\nend\nheld\tcell");
+  (void)aligner.Write("a\tb\nc\td\nend\nheld\tcell");
   EXPECT_EQ(out.Joined(), "plain\na   |b\nc   |d\nend\n");
   EXPECT_FALSE(aligner.Flush());
   EXPECT_EQ(out.Joined(), "plain\na   |b\nc   |d\nend\nheld   |cell");
@@ -243,7 +243,7 @@ TEST(ColumnAlignerTest, FirstFailingWriteEndsTheFlush) {
                    << "fault " << static_cast<int>(fault) << " at write " << k);
       RecordingWriter out(fault, k);
       ColumnAligner aligner(out, kTable);
-      aligner.Write("Log Type\tMessage\nINFO\tHello World\n");
+      (void)aligner.Write("Log Type\tMessage\nINFO\tHello World\n");
       const std::error_code e = aligner.Flush();
 
       std::vector<std::string> want(kStandardWrites.begin(),
@@ -299,7 +299,7 @@ TEST(ColumnAlignerTest, LongCellsComeOutWhole) {
     RecordingWriter w;
     ColumnAligner aligner(w, kTable);
     for (std::size_t i = 0; i < in.size(); i += piece) {
-      aligner.Write(std::string_view(in).substr(i, piece));
+      (void)aligner.Write(std::string_view(in).substr(i, piece));
     }
     EXPECT_FALSE(aligner.Flush());
     EXPECT_TRUE(w.Joined() == out) << "in pieces of " << piece;
@@ -382,7 +382,7 @@ TEST(ColumnAlignerTest, AgreesWithThePlainModel) {
     if (round % 2 == 0) {
       EXPECT_EQ(aligner.WriteGathered(pieces).written, text.size());
     } else {
-      for (std::string_view p : pieces) aligner.Write(p);
+      for (std::string_view p : pieces) (void)aligner.Write(p);
     }
 
     std::size_t written_out = 0;  // up to the last line without a tab

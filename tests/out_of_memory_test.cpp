@@ -150,7 +150,7 @@ TEST_P(OutOfMemoryTest, AlignerIsEmptyAndUsableAfterwards) {
     EXPECT_EQ(e, kOutOfMemory);
     EXPECT_FALSE(aligner.Flush()) << "the failure was reported twice";
     out.out.clear();
-    aligner.Write("a\tb\nccc\td\n");
+    (void)aligner.Write("a\tb\nccc\td\n");
     EXPECT_FALSE(aligner.Flush());
     EXPECT_EQ(out.out, "a     |b\nccc   |d\n");
   }
@@ -179,7 +179,7 @@ class MemoryTest : public testing::Test {
 TEST_F(MemoryTest, FailedWriteEmptiesTheAligner) {
   PreparedWriter out(1 << 10);
   logtable::text::ColumnAligner aligner(out, kTable);
-  aligner.Write("wide header\tx\n");
+  (void)aligner.Write("wide header\tx\n");
   const std::string more = std::string(4096, 'y') + "\tz\n";
   std::error_code e;
   {
@@ -188,7 +188,7 @@ TEST_F(MemoryTest, FailedWriteEmptiesTheAligner) {
   }
   EXPECT_EQ(e, kOutOfMemory);
   EXPECT_EQ(aligner.Flush(), kOutOfMemory);
-  aligner.Write("c\td\n");
+  (void)aligner.Write("c\td\n");
   EXPECT_FALSE(aligner.Flush());
   EXPECT_EQ(out.out, "c   |d\n");
 }
@@ -217,7 +217,7 @@ TEST_F(MemoryTest, FlushGivesLargeBuffersBack) {
   const std::size_t before = in_use;
   logtable::text::ColumnAligner aligner(out, {.min_width = 300000});
   for (std::string* text : {&table, &wide}) {
-    aligner.Write(*text);
+    (void)aligner.Write(*text);
     ASSERT_GT(in_use - before, text->size()) << "held nothing";
     EXPECT_LE(in_use - before, 2 * text->size() + (8 << 10))
         << "room for more than as much again";

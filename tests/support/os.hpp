@@ -69,7 +69,7 @@ inline bool UnderValgrind() {
 std::vector<Sink> SupportedSinks();
 
 // What a write to sink fails with; success for the sinks that take writes.
-std::error_code ErrorOf(Sink sink);
+[[nodiscard]] std::error_code ErrorOf(Sink sink);
 
 // What reaches sink of a write of full: all of it, its first
 // kSizeLimitBytes, or nothing.

@@ -41,7 +41,7 @@ class BufferedWriter final : public Writer {
   WriteResult Write(std::string_view bytes) override;
 
   // Passes on what is buffered; returns the failure, if any.
-  std::error_code Flush();
+  [[nodiscard]] std::error_code Flush();
 
  private:
   Writer& out_;

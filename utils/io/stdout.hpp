@@ -17,8 +17,8 @@
 //
 //   io::StdoutWriter out(io::StdoutWriter::Signals::kForLifetime);
 //   text::ColumnAligner aligner(out, settings);
-//   ...                  // many writes, SIGPIPE blocked throughout
-//   aligner.Flush();     // the caller's mask is back once out is gone
+//   ...                                  // many writes, SIGPIPE blocked
+//   std::error_code e = aligner.Flush();  // the mask is back once out goes
 //
 // Standard output is used as the process received it: never closed, and its
 // blocking mode is left alone. The implementation is per platform:

@@ -27,7 +27,7 @@
 
 namespace logtable::io {
 
-struct WriteResult {
+struct [[nodiscard]] WriteResult {
   std::size_t written = 0;  // bytes taken, from the front of what was given
   std::error_code error;    // set when the write failed
 };
@@ -46,10 +46,10 @@ class Writer {
 };
 
 // The error for a write that took fewer bytes than asked and reported nothing.
-std::error_code ShortWrite();
+[[nodiscard]] std::error_code ShortWrite();
 
 // The error for an allocation that failed.
-std::error_code OutOfMemory();
+[[nodiscard]] std::error_code OutOfMemory();
 
 // The pieces' sizes added up, or SIZE_MAX when that overflows: more than
 // memory can hold either way.
@@ -58,9 +58,9 @@ std::size_t TotalSize(std::span<const std::string_view> pieces);
 // Writes all of bytes (or of the pieces joined) with one call of w.Write()
 // (or w.WriteGathered()). Returns the writer's error, ShortWrite() when it
 // took less than everything, or success.
-std::error_code WriteExactly(Writer& w, std::string_view bytes);
-std::error_code WriteExactly(Writer& w,
-                             std::span<const std::string_view> pieces);
+[[nodiscard]] std::error_code WriteExactly(Writer& w, std::string_view bytes);
+[[nodiscard]] std::error_code WriteExactly(
+    Writer& w, std::span<const std::string_view> pieces);
 
 }  // namespace logtable::io
 

@@ -83,7 +83,7 @@ class ColumnAligner final : public io::Writer {
       std::span<const std::string_view> pieces) override;
 
   // Writes out everything collected and returns the first failure, if any.
-  std::error_code Flush();
+  [[nodiscard]] std::error_code Flush();
 
  private:
   struct Position {
@@ -91,20 +91,22 @@ class ColumnAligner final : public io::Writer {
     std::size_t offset = 0;
   };
 
-  std::error_code TakeLines(std::string_view piece, std::size_t& offset,
-                            std::size_t total, std::size_t& taken);
-  std::error_code CollectLine(std::span<const std::string_view> pieces,
-                              Position& at, std::size_t left,
-                              std::size_t& taken);
-  bool MakeRoom(std::size_t bytes, std::size_t left);
-  bool Hold(std::string_view bytes, std::size_t left);
-  std::error_code Fail(std::error_code e);
+  [[nodiscard]] std::error_code TakeLines(std::string_view piece,
+                                          std::size_t& offset,
+                                          std::size_t total,
+                                          std::size_t& taken);
+  [[nodiscard]] std::error_code CollectLine(
+      std::span<const std::string_view> pieces, Position& at, std::size_t left,
+      std::size_t& taken);
+  [[nodiscard]] bool MakeRoom(std::size_t bytes, std::size_t left);
+  [[nodiscard]] bool Hold(std::string_view bytes, std::size_t left);
+  [[nodiscard]] std::error_code Fail(std::error_code e);
   void Clear();
-  std::error_code WriteOut();
-  bool WriteLines(std::string_view text);
-  bool Emit(std::string_view bytes);
-  bool EmitPadding(std::size_t n);
-  std::error_code TakeWriteError();
+  [[nodiscard]] std::error_code WriteOut();
+  [[nodiscard]] bool WriteLines(std::string_view text);
+  [[nodiscard]] bool Emit(std::string_view bytes);
+  [[nodiscard]] bool EmitPadding(std::size_t n);
+  [[nodiscard]] std::error_code TakeWriteError();
 
   io::Writer& out_;
   const AlignerSettings settings_;

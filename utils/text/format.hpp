@@ -8,7 +8,7 @@
 // format and the arguments gathered, so an argument is never copied here:
 //
 //   const std::string_view args[] = {"Hello World"};
-//   Fprintf(out, "INFO\t%s\n", args);  // out takes "INFO\tHello World\n"
+//   (void)Fprintf(out, "INFO\t%s\n", args);  // out takes "INFO\tHello World\n"
 
 #ifndef LOGTABLE_UTILS_TEXT_FORMAT_HPP_
 #define LOGTABLE_UTILS_TEXT_FORMAT_HPP_
@@ -22,8 +22,9 @@
 namespace logtable::text {
 
 // Returns what io::WriteExactly() returns for the formatted text.
-std::error_code Fprintf(io::Writer& w, std::string_view format,
-                        std::span<const std::string_view> args = {});
+[[nodiscard]] std::error_code Fprintf(
+    io::Writer& w, std::string_view format,
+    std::span<const std::string_view> args = {});
 
 }  // namespace logtable::text
 
