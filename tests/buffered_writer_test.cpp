@@ -38,9 +38,9 @@ TEST(BufferedWriterTest, GathersSmallWrites) {
   // of at most 7 bytes.
   const std::vector<std::size_t> sizes = Sizes(out);
   for (std::size_t i = 0; i < sizes.size(); ++i) {
-    EXPECT_LE(sizes[i], 64u);
+    EXPECT_LE(sizes[i], 64U);
     if (i + 1 < sizes.size()) {
-      EXPECT_GT(sizes[i], 57u);
+      EXPECT_GT(sizes[i], 57U);
     }
   }
   EXPECT_FALSE(buffered.Flush());
@@ -52,10 +52,10 @@ TEST(BufferedWriterTest, GathersSmallWrites) {
 TEST(BufferedWriterTest, LargeWritesGoStraightThrough) {
   RecordingWriter out;
   BufferedWriter buffered(out, 64);
-  EXPECT_EQ(buffered.Write("ab").written, 2u);
+  EXPECT_EQ(buffered.Write("ab").written, 2U);
   const std::string large(64, 'x');
   EXPECT_EQ(buffered.Write(large).written, large.size());
-  EXPECT_EQ(buffered.Write("cd").written, 2u);
+  EXPECT_EQ(buffered.Write("cd").written, 2U);
   EXPECT_FALSE(buffered.Flush());
   ASSERT_EQ(out.writes, (std::vector<std::string>{"ab", large, "cd"}));
   EXPECT_EQ(out.sources[1], large.data());
@@ -80,7 +80,7 @@ TEST(BufferedWriterTest, EachFailureIsReportedOnce) {
     EXPECT_FALSE(buffered.Write("1234567").error);
     const WriteResult r = buffered.Write("89");
     EXPECT_EQ(r.error, kFaultError);
-    EXPECT_EQ(r.written, 0u);
+    EXPECT_EQ(r.written, 0U);
     EXPECT_FALSE(buffered.Flush()) << "reported twice";
     EXPECT_EQ(out.Joined(), "");
   }
@@ -104,7 +104,7 @@ TEST(BufferedWriterTest, EachFailureIsReportedOnce) {
 TEST(BufferedWriterTest, ZeroCapacityBuffersNothing) {
   RecordingWriter out;
   BufferedWriter buffered(out, 0);
-  EXPECT_EQ(buffered.Write("ab").written, 2u);
+  EXPECT_EQ(buffered.Write("ab").written, 2U);
   EXPECT_EQ(out.writes, std::vector<std::string>{"ab"});
   EXPECT_FALSE(buffered.Flush());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,9 +22,11 @@ using namespace std::literals;
 constexpr AlignerSettings kTable{
     .min_width = 0, .padding = 3, .pad_char = ' ', .bars = true};
 
-const std::vector<std::string> kStandardWrites = {
-    "Log Type", "   ",     "|", "Message",     "\n",
-    "INFO",     "       ", "|", "Hello World", "\n"};
+// The writes of the standard table, one by one.
+std::vector<std::string> StandardWrites() {
+  return {"Log Type", "   ",     "|", "Message",     "\n",
+          "INFO",     "       ", "|", "Hello World", "\n"};
+}
 
 std::string Align(std::string_view text, AlignerSettings settings = kTable) {
   RecordingWriter out;
@@ -118,13 +121,13 @@ TEST(ColumnAlignerTest, WritesEachPieceApart) {
   (void)aligner.Write("Log Type\tMessage\nINFO\tHello World\n");
   EXPECT_TRUE(out.writes.empty()) << "written before the flush";
   EXPECT_FALSE(aligner.Flush());
-  EXPECT_EQ(out.writes, kStandardWrites);
+  EXPECT_EQ(out.writes, StandardWrites());
 }
 
 // A cell given in many writes still goes out as one.
 TEST(ColumnAlignerTest, CellsMaySpanWrites) {
   const std::string_view text = "Log Type\tMessage\nINFO\tHello World\nplain\n";
-  std::vector<std::string> want = kStandardWrites;
+  std::vector<std::string> want = StandardWrites();
   want.insert(want.end(), {"plain", "\n"});
   for (std::size_t piece : {1, 4}) {
     RecordingWriter out;
@@ -158,7 +161,7 @@ TEST(ColumnAlignerTest, TablessLineGoesOutUncopied) {
   const std::string_view pieces[] = {"INFO\t", message, "\n"};
   (void)aligner.WriteGathered(pieces);
   EXPECT_FALSE(aligner.Flush());
-  ASSERT_EQ(out.writes.size(), 13u);
+  ASSERT_EQ(out.writes.size(), 13U);
   EXPECT_EQ(out.writes[5], "straight");
   EXPECT_EQ(out.sources[5], first.data() + 4);
   EXPECT_EQ(out.writes[11].size(), message.size() - 1);
@@ -180,7 +183,7 @@ TEST(ColumnAlignerTest, LongPaddingGoesOutInRunsOf64KiB) {
 // Widths saturate: settings near the largest size still give every cell at
 // least its own width, and a writer's failure ends the endless padding.
 TEST(ColumnAlignerTest, SettingsNearTheLimitSaturate) {
-  constexpr std::size_t kMax = static_cast<std::size_t>(-1);
+  constexpr std::size_t kMax = std::numeric_limits<std::size_t>::max();
   const AlignerSettings settings[] = {
       {.padding = kMax},
       {.min_width = kMax - 1, .padding = kMax - 2},
@@ -191,7 +194,7 @@ TEST(ColumnAlignerTest, SettingsNearTheLimitSaturate) {
     ColumnAligner aligner(out, s);
     (void)aligner.Write("abc\tx\nd\ty\n");
     EXPECT_EQ(aligner.Flush(), kFaultError);
-    ASSERT_EQ(out.writes.size(), 4u);
+    ASSERT_EQ(out.writes.size(), 4U);
     EXPECT_EQ(out.writes[0], "abc");
     EXPECT_EQ(out.writes[3], std::string(65536, ' '));
   }
@@ -207,7 +210,7 @@ TEST(ColumnAlignerTest, PiecesLargerThanMemoryAreRefused) {
   ColumnAligner aligner(out, kTable);
   const io::WriteResult r = aligner.WriteGathered(pieces);
   EXPECT_EQ(r.error, io::OutOfMemory());
-  EXPECT_EQ(r.written, 0u);
+  EXPECT_EQ(r.written, 0U);
   EXPECT_EQ(aligner.Flush(), io::OutOfMemory());
   EXPECT_TRUE(out.writes.empty());
   // A writer that joins pieces refuses them the same way.
@@ -237,8 +240,9 @@ TEST(ColumnAlignerTest, FlushEmptiesTheAligner) {
 // For every write of the standard table: a write that fails or falls short
 // there ends the output, its failure comes back, and the aligner is empty.
 TEST(ColumnAlignerTest, FirstFailingWriteEndsTheFlush) {
+  const std::vector<std::string> standard = StandardWrites();
   for (Fault fault : {Fault::kFail, Fault::kShort}) {
-    for (std::size_t k = 0; k < kStandardWrites.size(); ++k) {
+    for (std::size_t k = 0; k < standard.size(); ++k) {
       SCOPED_TRACE(testing::Message()
                    << "fault " << static_cast<int>(fault) << " at write " << k);
       RecordingWriter out(fault, k);
@@ -246,10 +250,10 @@ TEST(ColumnAlignerTest, FirstFailingWriteEndsTheFlush) {
       (void)aligner.Write("Log Type\tMessage\nINFO\tHello World\n");
       const std::error_code e = aligner.Flush();
 
-      std::vector<std::string> want(kStandardWrites.begin(),
-                                    kStandardWrites.begin() + k);
+      std::vector<std::string> want(
+          standard.begin(), standard.begin() + static_cast<std::ptrdiff_t>(k));
       if (fault == Fault::kShort) {
-        const std::string& cut = kStandardWrites[k];
+        const std::string& cut = standard[k];
         want.push_back(cut.substr(0, cut.size() / 2));
         EXPECT_EQ(e, io::ShortWrite());
         EXPECT_EQ(e.message(), "short write");
@@ -311,7 +315,7 @@ TEST(ColumnAlignerTest, LongCellsComeOutWhole) {
 TEST(ColumnAlignerTest, HandlesAMillionColumnsAndAMillionLines) {
   constexpr std::size_t kMillion = 1'000'000;
   std::string expected;
-  for (std::size_t i = 0; i < kMillion; ++i) expected += i ? "|   " : "   ";
+  for (std::size_t i = 0; i < kMillion; ++i) expected += i > 0 ? "|   " : "   ";
   expected += "|\n";
   EXPECT_EQ(Align(std::string(kMillion, '\t') + "\n"), expected);
 

@@ -13,8 +13,9 @@ namespace {
 using logtable_test::Sink;
 using namespace std::literals;
 
-const std::string kHeader = "Log Type   |Message\n";
-const std::string kTable = kHeader + "INFO       |Hello World\n";
+constexpr std::string_view kHeader = "Log Type   |Message\n";
+constexpr std::string_view kTable =
+    "Log Type   |Message\nINFO       |Hello World\n";
 
 std::string Table(const std::string& message) {
   logtable_test::RecordingWriter out;
@@ -45,10 +46,10 @@ TEST(LogModelTest, PrintsTheTable) {
       {"a\rb\0c\xFF\xC0\x80"s, "INFO       |a\rb\0c\xFF\xC0\x80\n"s},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(Table(c.message), kHeader + c.data_lines)
+    EXPECT_EQ(Table(c.message), std::string(kHeader) + c.data_lines)
         << "message: " << c.message.substr(0, 40);
   }
-  EXPECT_EQ(Table("Hello World").size(), 44u);
+  EXPECT_EQ(Table("Hello World").size(), 44U);
 }
 
 TEST(LogModelTest, EachCallPrintsAFreshTable) {
@@ -56,7 +57,8 @@ TEST(LogModelTest, EachCallPrintsAFreshTable) {
   logtable_test::RecordingWriter out;
   EXPECT_FALSE(WriteTable(lm, out));
   EXPECT_FALSE(WriteTable(lm, out));
-  const std::string once = kHeader + "INFO       |wide cell   |x\n";
+  const std::string once =
+      std::string(kHeader) + "INFO       |wide cell   |x\n";
   EXPECT_EQ(out.Joined(), once + once);
 }
 

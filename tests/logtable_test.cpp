@@ -12,7 +12,8 @@ namespace {
 using logtable_test::RunResult;
 using logtable_test::Sink;
 
-const std::string kTable = "Log Type   |Message\nINFO       |Hello World\n";
+constexpr std::string_view kTable =
+    "Log Type   |Message\nINFO       |Hello World\n";
 
 // Runs the program with args. A cross build starts it through the emulator
 // that runs the tests, named by LOGTABLE_LAUNCHER with "|" between words.
@@ -22,11 +23,11 @@ RunResult RunLogtable(const std::vector<std::string>& args, Sink sink) {
   const std::string launcher = LOGTABLE_LAUNCHER;
   for (std::size_t from = 0, bar;; from = bar + 1) {
     bar = launcher.find('|', from);
-    command.push_back(launcher.substr(from, bar - from));
+    command.emplace_back(launcher.substr(from, bar - from));
     if (bar == std::string::npos) break;
   }
 #endif
-  command.push_back(LOGTABLE_PROGRAM);
+  command.emplace_back(LOGTABLE_PROGRAM);
   command.insert(command.end(), args.begin(), args.end());
   return logtable_test::RunProgram(command.front(),
                                    {command.begin() + 1, command.end()}, sink);
@@ -58,8 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Sinks, LogtableSinkTest,
 
 TEST(LogtableTest, IgnoresItsArguments) {
   std::vector<std::string> thousands;
+  thousands.reserve(5000);
   for (int i = 0; i < 5000; ++i) {
-    thousands.push_back(i % 2 ? "--option=" + std::to_string(i) : "");
+    thousands.push_back(i % 2 != 0 ? "--option=" + std::to_string(i) : "");
   }
   const std::vector<std::vector<std::string>> cases = {
       {"--help"},

@@ -94,8 +94,6 @@ const std::error_code kOutOfMemory =
 
 const logtable::text::AlignerSettings kTable{.padding = 3, .bars = true};
 
-const std::string kTabs(1000, '\t');
-
 struct Message {
   const char* name;
   std::string text;
@@ -118,7 +116,7 @@ TEST_P(OutOfMemoryTest, PrintReturnsTheErrorAtEveryAllocation) {
     ASSERT_FALSE(logtable::system::WriteTable(lm, whole));
     allocations = made;
   }
-  ASSERT_GT(allocations, 0u);
+  ASSERT_GT(allocations, 0U);
   for (std::size_t k = 0; k < allocations; ++k) {
     SCOPED_TRACE(testing::Message() << "allocation " << k << " fails");
     PreparedWriter out(whole.out.size());
@@ -161,7 +159,8 @@ TEST_P(OutOfMemoryTest, AlignerIsEmptyAndUsableAfterwards) {
 INSTANTIATE_TEST_SUITE_P(
     Messages, OutOfMemoryTest,
     testing::Values(Message{"Plain", "Hello World"},
-                    Message{"TwoLinesOfTabs", kTabs + "\n" + kTabs},
+                    Message{"TwoLinesOfTabs", std::string(1000, '\t') + "\n" +
+                                                  std::string(1000, '\t')},
                     Message{"SecondTable", "x\n\na\tb\nc\td"}),
     [](const testing::TestParamInfo<Message>& info) {
       return info.param.name;

@@ -52,7 +52,8 @@ TEST(StdoutPosixTest, ReaderGoneAndSizeLimitAreErrorsNotSignals) {
                              std::pair{Sink::kSizeLimit, SIGXFSZ}}) {
       SCOPED_TRACE(testing::Message() << logtable_test::NameOf(sink)
                                       << ", mode " << static_cast<int>(mode));
-      struct sigaction dfl = {}, old = {};
+      struct sigaction dfl = {};
+      struct sigaction old = {};
       dfl.sa_handler = SIG_DFL;
       sigaction(sig, &dfl, &old);
       const sigset_t before = CurrentMask();
@@ -116,7 +117,7 @@ TEST(StdoutPosixTest, CallerThatBlocksSigpipeKeepsItsChoice) {
 }
 
 volatile sig_atomic_t alarms = 0;
-void OnAlarm(int) { alarms = alarms + 1; }
+void OnAlarm(int /*sig*/) { alarms = alarms + 1; }
 
 // Calls OnAlarm every millisecond on this thread while it lives: the
 // handler is installed without SA_RESTART, so a call it interrupts

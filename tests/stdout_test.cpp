@@ -51,7 +51,7 @@ TEST(StdoutWriterTest, EmptyWriteSucceedsEvenWhenClosed) {
   const WriteResult r = StdoutWriter().Write("");
   redirect.Finish();
   EXPECT_FALSE(r.error);
-  EXPECT_EQ(r.written, 0u);
+  EXPECT_EQ(r.written, 0U);
 }
 
 }  // namespace

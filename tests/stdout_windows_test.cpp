@@ -37,7 +37,7 @@ TEST(StdoutWindowsTest, MissingHandleIsAnError) {
     EXPECT_EQ(r.error,
               std::error_code(ERROR_INVALID_HANDLE, std::system_category()))
         << r.error.message();
-    EXPECT_EQ(r.written, 0u);
+    EXPECT_EQ(r.written, 0U);
   }
 }
 
@@ -141,7 +141,7 @@ TEST(StdoutWindowsTest, ConsoleThatTakesNothingIsAShortWrite) {
   const WriteResult r = windows::WriteToConsole(nullptr, text, FakeWrite);
   console = nullptr;
   EXPECT_FALSE(r.error) << r.error.message();
-  EXPECT_EQ(r.written, 0u);
+  EXPECT_EQ(r.written, 0U);
   EXPECT_EQ(fake.got, L"L");
 }
 

@@ -53,12 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DecodeTest, YieldsCodePointAndLength) {
   EXPECT_EQ(Decode("\xF0\x9F\x98\x80!").code_point, U'\U0001F600');
-  EXPECT_EQ(Decode("\xF0\x9F\x98\x80!").length, 4u);
+  EXPECT_EQ(Decode("\xF0\x9F\x98\x80!").length, 4U);
   EXPECT_EQ(Decode("\xC3\xA9").code_point, U'\u00E9');
   EXPECT_EQ(Decode("\xED\x9F\xBF").code_point, U'\uD7FF');
   EXPECT_EQ(Decode("\xED\xA0\x80").code_point, kInvalid);
-  EXPECT_EQ(Decode("\xED\xA0\x80").length, 1u);
-  EXPECT_EQ(Decode("").length, 0u);
+  EXPECT_EQ(Decode("\xED\xA0\x80").length, 1U);
+  EXPECT_EQ(Decode("").length, 0U);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -73,9 +74,10 @@ std::vector<Sink> SupportedSinks();
 
 // What reaches sink of a write of full: all of it, its first
 // kSizeLimitBytes, or nothing.
-inline std::string ExpectedOutput(Sink sink, const std::string& full) {
-  if (sink == Sink::kSizeLimit) return full.substr(0, kSizeLimitBytes);
-  return ErrorOf(sink) ? "" : full;
+inline std::string ExpectedOutput(Sink sink, std::string_view full) {
+  if (sink == Sink::kSizeLimit)
+    return std::string(full.substr(0, kSizeLimitBytes));
+  return ErrorOf(sink) ? "" : std::string(full);
 }
 
 // Points this process's standard output at a sink until destroyed.

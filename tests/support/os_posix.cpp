@@ -218,7 +218,7 @@ struct StdoutRedirect::State {
 };
 
 StdoutRedirect::StdoutRedirect(Sink sink) : state_(std::make_unique<State>()) {
-  std::fflush(stdout);
+  (void)std::fflush(stdout);
   state_->dir = MakeTempDir();
   Open(state_->sink, sink, state_->dir);
   state_->saved = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
@@ -278,7 +278,7 @@ RunResult RunProgram(const std::string& program,
     } else {
       close(STDOUT_FILENO);
     }
-    signal(SIGPIPE, SIG_DFL);
+    (void)signal(SIGPIPE, SIG_DFL);
     sigprocmask(SIG_UNBLOCK, &pipe_only, nullptr);
     if (o.size_limit) SetSizeLimit(kSizeLimitBytes);
     if (chdir(cwd_name.c_str()) == 0) execv(argv[0], argv.data());

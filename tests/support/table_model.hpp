@@ -68,6 +68,23 @@ inline std::size_t Characters(const std::string& s) {
   return n;
 }
 
+// The width of column k in the block that holds line i's cell, found by
+// looking up and down from it.
+inline std::size_t BlockWidth(
+    const std::vector<std::vector<std::string>>& lines, std::size_t i,
+    std::size_t k, const logtable::text::AlignerSettings& settings) {
+  auto has = [&](std::size_t j) { return lines[j].size() - 1 > k; };
+  std::size_t first = i;
+  while (first > 0 && has(first - 1)) --first;
+  std::size_t last = i;
+  while (last + 1 < lines.size() && has(last + 1)) ++last;
+  std::size_t width = settings.min_width;
+  for (std::size_t j = first; j <= last; ++j) {
+    width = std::max(width, Characters(lines[j][k]) + settings.padding);
+  }
+  return width;
+}
+
 }  // namespace model_detail
 
 // What the aligner writes for text, joined.
@@ -79,27 +96,21 @@ inline std::string ModelAlign(const std::string& text,
   const bool ends_with_lf = raw.back().empty();
   if (ends_with_lf) raw.pop_back();
   std::vector<std::vector<std::string>> lines;
+  lines.reserve(raw.size());
   for (const std::string& l : raw) {
     lines.push_back(model_detail::Split(l, '\t'));
   }
-  auto columns = [&](std::size_t i) { return lines[i].size() - 1; };
 
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    for (std::size_t k = 0; k < columns(i); ++k) {
-      std::size_t first = i;
-      while (first > 0 && columns(first - 1) > k) --first;
-      std::size_t last = i;
-      while (last + 1 < lines.size() && columns(last + 1) > k) ++last;
-      std::size_t width = settings.min_width;
-      for (std::size_t j = first; j <= last; ++j) {
-        width = std::max(width, Characters(lines[j][k]) + settings.padding);
-      }
+    const std::size_t columns = lines[i].size() - 1;
+    for (std::size_t k = 0; k < columns; ++k) {
+      const std::size_t width = model_detail::BlockWidth(lines, i, k, settings);
       if (k > 0 && settings.bars) out += '|';
       out += lines[i][k];
       out += std::string(width - Characters(lines[i][k]), settings.pad_char);
     }
-    if (columns(i) > 0 && settings.bars) out += '|';
+    if (columns > 0 && settings.bars) out += '|';
     out += lines[i].back();
     if (i + 1 < lines.size() || ends_with_lf) out += '\n';
   }

@@ -49,15 +49,20 @@ void RestoreSignals(unsigned caller_mask) {
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-// Takes back the signal that a write failing with error raised while the
-// signals were blocked, unless the caller blocks that signal itself: then
-// it is the caller's.
-void TakeBack(int error, unsigned caller_mask) {
-  const int sig = error == EPIPE ? SIGPIPE : error == EFBIG ? SIGXFSZ : 0;
-  if (sig == 0) return;
-  for (unsigned i = 0; i < std::size(kSignals); ++i) {
-    if (kSignals[i] == sig && (caller_mask & (1U << i)) != 0) return;
-  }
+// The signal a write raises along with error, an errno value, and its bit
+// in a caller's mask; 0 for neither.
+struct Raised {
+  int sig;
+  unsigned bit;
+};
+Raised RaisedBy(int error) {
+  if (error == EPIPE) return {SIGPIPE, 1U << 0};
+  if (error == EFBIG) return {SIGXFSZ, 1U << 1};
+  return {0, 0};
+}
+
+// Takes back a signal that a failed write raised while it was blocked.
+void TakeBack(int sig) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
@@ -73,7 +78,7 @@ int WaitWritable() {
   while (poll(&p, 1, -1) == -1) {
     if (errno != EINTR) return errno;
   }
-  return (p.revents & POLLNVAL) ? EBADF : 0;
+  return (p.revents & POLLNVAL) != 0 ? EBADF : 0;
 }
 
 // Writes all of bytes, or up to the first failure.
@@ -99,7 +104,11 @@ WriteResult WriteAll(std::string_view bytes, bool blocked,
       }
       continue;
     }
-    if (blocked) TakeBack(e, caller_mask);
+    // A signal the caller blocks itself is the caller's.
+    const Raised raised = RaisedBy(e);
+    if (blocked && raised.sig != 0 && (caller_mask & raised.bit) == 0) {
+      TakeBack(raised.sig);
+    }
     r.error = Error(e);
     break;
   }

@@ -11,7 +11,7 @@ namespace {
 class IoCategory final : public std::error_category {
  public:
   const char* name() const noexcept override { return "logtable.io"; }
-  std::string message(int) const override { return "short write"; }
+  std::string message(int /*value*/) const override { return "short write"; }
 };
 
 }  // namespace

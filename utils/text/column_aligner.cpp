@@ -53,10 +53,10 @@ std::size_t CountTabs(std::string_view s) {
   std::size_t i = 0;
   for (; i + 32 <= s.size(); i += 32) {
     unsigned char block = 0;
-    for (std::size_t j = 0; j < 32; ++j) block += s[i + j] == '\t';
+    for (std::size_t j = 0; j < 32; ++j) block += s[i + j] == '\t' ? 1 : 0;
     n += block;
   }
-  for (; i < s.size(); ++i) n += s[i] == '\t';
+  for (; i < s.size(); ++i) n += s[i] == '\t' ? 1 : 0;
   return n;
 }
 
@@ -368,6 +368,45 @@ class BlockWalk {
   std::size_t recalled_ = 0;    // of those, met in this walk
 };
 
+// The extent of a line that begins in pieces[piece] at offset: it ends in
+// piece `last` before `stop`, after its line feed if it has one, or at the
+// end of the pieces. Once it has a tab (or tab says that the part held
+// has one), the rest of it need not be searched for one.
+struct LineSpan {
+  std::size_t last = 0;
+  std::size_t stop = 0;
+  bool ended = false;     // by a line feed
+  bool tab = false;       // it has one
+  std::size_t size = 0;   // its bytes, the line feed left out
+  std::size_t parts = 0;  // pieces that hold some of them
+  std::string_view part;  // the last of those
+};
+
+LineSpan FindLine(std::span<const std::string_view> pieces, std::size_t piece,
+                  std::size_t offset, bool tab) {
+  LineSpan line;
+  line.tab = tab;
+  for (line.last = piece; line.last < pieces.size(); ++line.last, offset = 0) {
+    const std::string_view rest = pieces[line.last].substr(offset);
+    const std::size_t lf = rest.find('\n');
+    const std::string_view text = rest.substr(0, lf);
+    if (!line.tab) line.tab = text.find('\t') != std::string_view::npos;
+    line.size += text.size();
+    if (!text.empty()) {
+      ++line.parts;
+      line.part = text;
+    }
+    if (lf != std::string_view::npos) {
+      line.ended = true;
+      line.stop = offset + lf + 1;
+      return line;
+    }
+  }
+  line.last = pieces.size() - 1;
+  line.stop = pieces[line.last].size();
+  return line;
+}
+
 // The width of a cell of that many characters alone in its block. It
 // saturates, so that a width is never less than the cell it holds, whatever
 // the settings.
@@ -394,6 +433,20 @@ bool Measure(BlockWalk& walk, std::span<std::size_t> widths,
     }
   }
   return !walk.failed();
+}
+
+// Measures every block into widths, or, when there are more blocks than it
+// has room for, into many, sized for them, which widths then views. False
+// when memory runs out.
+bool MeasureAll(BlockWalk& walk, std::span<std::size_t>& widths,
+                io::Buffer<std::size_t>& many,
+                const AlignerSettings& settings) {
+  if (Measure(walk, widths, settings)) return true;
+  if (walk.failed() || !many.Assign(walk.blocks(), 0)) return false;
+  // The walk below meets the same blocks as the first, in memory it kept.
+  walk.Restart();
+  widths = std::span(many.data(), many.size());
+  return Measure(walk, widths, settings);
 }
 
 }  // namespace
@@ -475,7 +528,7 @@ std::error_code ColumnAligner::TakeLines(std::string_view piece,
   for (;;) {
     const LineEnd end = FindLineEnd(piece, at);
     const std::size_t left = total - taken - (held - start);
-    if (end.lf == piece.npos) {
+    if (end.lf == std::string_view::npos) {
       if (!Hold({piece.data() + held, at - held}, left)) {
         e = io::OutOfMemory();
       } else {
@@ -511,62 +564,34 @@ std::error_code ColumnAligner::TakeLines(std::string_view piece,
 std::error_code ColumnAligner::CollectLine(
     std::span<const std::string_view> pieces, Position& at, std::size_t left,
     std::size_t& taken) {
-  // The line ends in piece `last` before `stop`. Once it has a tab, the
-  // rest of it need not be searched for one.
-  bool tab = tab_held_;
-  bool ended = false;
-  std::size_t size = 0;   // its bytes, the line feed left out
-  std::size_t parts = 0;  // pieces that hold some of them
-  std::string_view part;  // the last of those
-  std::size_t last = at.piece;
-  std::size_t stop = 0;
-  for (std::size_t from = at.offset; last < pieces.size(); ++last, from = 0) {
-    const std::string_view rest = pieces[last].substr(from);
-    const std::size_t lf = rest.find('\n');
-    const std::string_view text = rest.substr(0, lf);
-    if (!tab) tab = text.find('\t') != std::string_view::npos;
-    size += text.size();
-    if (!text.empty()) {
-      ++parts;
-      part = text;
-    }
-    if (lf != std::string_view::npos) {
-      ended = true;
-      stop = from + lf + 1;
-      break;
-    }
-  }
-  if (!ended) {
-    last = pieces.size() - 1;
-    stop = pieces[last].size();
-  }
-  const Position next{last, stop};
+  const LineSpan line = FindLine(pieces, at.piece, at.offset, tab_held_);
+  const Position next{line.last, line.stop};
 
   // A finished line without a tab closes every block: all that is held
   // goes out, and so does the line, straight from the caller's bytes when
   // nothing of it is held and it lies in one piece.
   const bool fresh = text_.empty() || text_.back() == '\n';
-  if (ended && !tab && fresh && parts <= 1) {
+  if (line.ended && !line.tab && fresh && line.parts <= 1) {
     at = next;
-    taken += size + 1;
+    taken += line.size + 1;
     if (!text_.empty()) {
       if (std::error_code e = WriteOut()) return e;
     }
-    if (!Emit(part) || !Emit("\n"sv)) return TakeWriteError();
+    if (!Emit(line.part) || !Emit("\n"sv)) return TakeWriteError();
     return {};
   }
 
-  const std::size_t bytes = size + (ended ? 1 : 0);
+  const std::size_t bytes = line.size + (line.ended ? 1 : 0);
   if (!MakeRoom(bytes, left)) return io::OutOfMemory();
-  for (std::size_t i = at.piece; i <= last; ++i) {
+  for (std::size_t i = at.piece; i <= line.last; ++i) {
     const std::size_t from = i == at.piece ? at.offset : 0;
-    const std::size_t to = i == last ? stop : pieces[i].size();
+    const std::size_t to = i == line.last ? line.stop : pieces[i].size();
     (void)text_.Append(pieces[i].substr(from, to - from));  // room is made
   }
   at = next;
   taken += bytes;
-  tab_held_ = !ended && tab;
-  if (ended && !tab) return WriteOut();
+  tab_held_ = !line.ended && line.tab;
+  if (line.ended && !line.tab) return WriteOut();
   return {};
 }
 
@@ -629,15 +654,9 @@ bool ColumnAligner::WriteLines(std::string_view text) {
   std::size_t few[kFewBlocks] = {};
   std::span<std::size_t> widths(few);
   io::Buffer<std::size_t> many;
-  if (!Measure(walk, widths, settings_)) {
-    if (walk.failed() || !many.Assign(walk.blocks(), 0)) {
-      write_error_ = io::OutOfMemory();
-      return false;
-    }
-    // The walks below meet the same blocks as the first, in memory it kept.
-    walk.Restart();
-    widths = std::span(many.data(), many.size());
-    (void)Measure(walk, widths, settings_);  // there is room for every block
+  if (!MeasureAll(walk, widths, many, settings_)) {
+    write_error_ = io::OutOfMemory();
+    return false;
   }
 
   walk.Restart();
