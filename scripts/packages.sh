@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts: installs Debian packages that are missing.
 #
 # ensure_packages PACKAGE... installs the missing ones with apt-get when run

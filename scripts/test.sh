@@ -3,8 +3,11 @@
 # of them, in this order:
 #
 #   format        the sources against .clang-format
+#   lint          clang-tidy (.clang-tidy) on the library, the program and
+#                 the tests; shellcheck (.shellcheckrc) on every shell script
 #   release       static-pie program: build, CTest, .tar.gz
 #   sanitize      AddressSanitizer and UndefinedBehaviorSanitizer: build, CTest
+#   clang         clang++ against libc++: build, CTest
 #   deb           dynamic program: build, CTest, .deb (lintian, hardening)
 #   windows       Windows program: build, CTest under wine64, .zip
 #   fuzz          the libFuzzer target for LOGTABLE_FUZZ_RUNS inputs
@@ -12,22 +15,28 @@
 #                 qemu, .tar.gz and .deb
 #   reproducible  two clones in different folders give the same artefacts
 #
-# Each leg but format, arm64 and reproducible is `cmake --workflow --preset
-# LEG`; arm64 is the workflows arm64 and deb-arm64. All build with warnings
+# Each leg but format, lint, arm64 and reproducible is `cmake --workflow
+# --preset LEG`; arm64 is the workflows arm64 and deb-arm64. All build with warnings
 # as errors. Run as root on Debian, it first installs what its
 # legs need (apt-get); elsewhere it names what is missing and stops. Builds
 # go to build-tests/. Exits non-zero on the first failure.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=packages.sh
 source "$root/scripts/packages.sh"
 
-all_legs=(format release sanitize deb windows fuzz arm64 reproducible)
+all_legs=(format lint release sanitize clang deb windows fuzz arm64
+  reproducible)
 build_tools=(g++ cmake ninja-build make libgtest-dev pkg-config)
 declare -A needs=(
   [format]="clang-format"
+  [lint]="clang-tidy shellcheck clang libc++-14-dev libc++abi-14-dev cmake \
+ninja-build googletest"
   [release]="${build_tools[*]}"
   [sanitize]="${build_tools[*]}"
+  [clang]="clang libc++-14-dev libc++abi-14-dev cmake ninja-build googletest \
+pkg-config"
   [deb]="${build_tools[*]} dpkg-dev lintian devscripts"
   [windows]="cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest"
   [fuzz]="cmake ninja-build clang libclang-rt-dev"
@@ -47,6 +56,31 @@ format_leg() {
   echo "${#files[@]} files formatted as .clang-format says"
 }
 
+# clang-tidy on every C++ source that the clang preset compiles, which are
+# the library's, the program's and the tests', and shellcheck on every shell
+# script that git tracks. Either's first finding fails the leg.
+lint_leg() {
+  local build=$root/build-tests/lint sources scripts
+  (cd "$root" && cmake --preset lint --fresh >/dev/null)
+  mapfile -t sources < <(sed -n 's/^ *"file": "\(.*\)",*$/\1/p' \
+    "$build/compile_commands.json" | grep "^$root/" | sort -u)
+  if ! printf '%s\n' "${sources[@]}" |
+    xargs -P "$(nproc)" -n 1 clang-tidy -p "$build" --quiet \
+      >"$build/clang-tidy.log" 2>&1; then
+    grep -Ev '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' \
+      "$build/clang-tidy.log" >&2
+    echo "error: clang-tidy has findings" >&2
+    return 1
+  fi
+  echo "clang-tidy: ${#sources[@]} sources, no finding"
+  mapfile -t scripts < <(cd "$root" && git ls-files | while read -r f; do
+    [[ $f == *.sh ]] || head -n 1 "$f" | grep -Eq '^#!.*\b(ba)?sh\b' &&
+      echo "$f"
+  done)
+  (cd "$root" && shellcheck -x "${scripts[@]}")
+  echo "shellcheck: ${#scripts[@]} scripts, no finding"
+}
+
 # Clones HEAD into two folders of different depths under
 # build-tests/reproducible/, makes every artefact in each, the second under
 # another umask, time zone and locale, and compares them byte for byte.
@@ -59,17 +93,15 @@ reproducible_leg() {
   git clone -q "$root" "$b"
   make_artefacts "$a" 022 UTC C.UTF-8
   make_artefacts "$b" 077 Pacific/Kiritimati POSIX
-  local artefacts=(release/logtable windows/logtable.exe arm64/logtable
-    release/packages/logtable* deb/packages/logtable*
-    windows/packages/logtable* arm64/packages/logtable*
-    deb-arm64/packages/logtable*)
-  local differ=0 path
+  local artefacts path differ=0
+  mapfile -t artefacts < <(cd "$a/build-tests" && ls -d release/logtable \
+    windows/logtable.exe arm64/logtable release/packages/logtable* \
+    deb/packages/logtable* windows/packages/logtable* \
+    arm64/packages/logtable* deb-arm64/packages/logtable*)
   for path in "${artefacts[@]}"; do
     local one two
-    # shellcheck disable=SC2086 # the patterns are meant to be expanded
-    one=$(cd "$a/build-tests" && sha256sum $path)
-    # shellcheck disable=SC2086
-    two=$(cd "$b/build-tests" && sha256sum $path)
+    one=$(cd "$a/build-tests" && sha256sum "$path")
+    two=$(cd "$b/build-tests" && sha256sum "$path")
     echo "$one"
     if [[ $one != "$two" ]]; then
       echo "  differs in the second folder: $two"
@@ -96,6 +128,7 @@ make_artefacts() {
 run_leg() {
   case $1 in
     format) format_leg ;;
+    lint) lint_leg ;;
     reproducible) reproducible_leg ;;
     arm64)
       (cd "$root" && cmake --workflow --preset arm64 --fresh &&

@@ -17,6 +17,7 @@ mode=$1
 build=$2
 architecture=$3
 version=$4
+# shellcheck source=support/artefacts.sh
 source "$(dirname "${BASH_SOURCE[0]}")/support/artefacts.sh"
 table=$'Log Type   |Message\nINFO       |Hello World'
 deb=$(artefact "$build/packages" "logtable_${version}_$architecture.deb")

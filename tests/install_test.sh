@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD-DIR CXX-COMPILER VERSION: installs the build into a
-# temporary prefix and checks what went where, and that every symbol the
-# library gives a program that links it is under logtable::; moves the
-# prefix, then builds and runs a consumer project that finds the library
-# with find_package(logtable MAJOR.MINOR CONFIG), checks that no other
-# minor version is accepted, and builds and runs a one-file program with
-# pkg-config's flags alone.
+# install_test.sh BUILD-DIR CXX-COMPILER VERSION [CXX-FLAGS]: installs the
+# build into a temporary prefix and checks what went where, and that every
+# symbol the library gives a program that links it is under logtable::;
+# moves the prefix, then builds and runs a consumer project that finds the
+# library with find_package(logtable MAJOR.MINOR CONFIG), checks that no
+# other minor version is accepted, and builds and runs a one-file program
+# with pkg-config's flags alone. Both use the compiler and flags given.
 set -euo pipefail
 build=$1
 cxx=$2
 version=$3
+cxxflags=${4:-}
+read -r -a cxxflag_words <<<"$cxxflags"
 IFS=. read -r major minor _ <<<"$version"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=support/quiet.sh
 source "$here/support/quiet.sh"
 
 run install.log cmake --install "$build" --prefix "$tmp/prefix"
@@ -45,7 +48,7 @@ expect_table() {
 
 consumer() {
   cmake -S "$here/consumer" -B "$tmp/consumer" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_PREFIX_PATH="$tmp/moved" "$@"
+    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_PREFIX_PATH="$tmp/moved" "$@"
 }
 run configure.log consumer -DLOGTABLE_VERSION="$major.$minor"
 run build.log cmake --build "$tmp/consumer"
@@ -69,7 +72,7 @@ done
 
 export PKG_CONFIG_PATH=$tmp/moved/lib/pkgconfig
 read -r -a flags <<<"$(pkg-config --cflags --libs logtable)"
-run pkg-config.log "$cxx" -std=c++20 -o "$tmp/by-pkg-config" \
-  "$here/consumer/main.cpp" "${flags[@]}"
+run pkg-config.log "$cxx" "${cxxflag_words[@]}" -std=c++20 \
+  -o "$tmp/by-pkg-config" "$here/consumer/main.cpp" "${flags[@]}"
 expect_table "$tmp/by-pkg-config"
 echo "installed, all under logtable::; found by find_package $major.$minor and by pkg-config after a move"

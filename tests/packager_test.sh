@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
-# packager_test.sh SOURCE-DIR CXX-COMPILER: builds logtable as a Debian
-# packager would: prefix /usr, a multiarch library folder, the packager's
-# own -D_FORTIFY_SOURCE=3 and warnings as errors. Checks that the build
-# is clean and compiles with the packager's setting alone, installs it with
-# DESTDIR, and builds and runs a one-file program with the flags that
-# pkg-config gives for the installed logtable.pc.
+# packager_test.sh SOURCE-DIR CXX-COMPILER [CXX-FLAGS]: builds logtable as
+# a Debian packager would: prefix /usr, a multiarch library folder, the
+# packager's own -D_FORTIFY_SOURCE=3 (after CXX-FLAGS) and warnings as
+# errors. Checks that the build is clean and compiles with the packager's
+# setting alone, installs it with DESTDIR, and builds and runs a one-file
+# program with the flags that pkg-config gives for the installed
+# logtable.pc.
 set -euo pipefail
 source=$1
 cxx=$2
+cxxflags=${3:-}
+read -r -a cxxflag_words <<<"$cxxflags"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=support/quiet.sh
 source "$here/support/quiet.sh"
 build=$tmp/build
 root=$tmp/root
@@ -16,7 +20,7 @@ libdir=lib/x86_64-linux-gnu
 
 run configure.log cmake -S "$source" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR="$libdir" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-D_FORTIFY_SOURCE=3 \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$cxxflags -D_FORTIFY_SOURCE=3" \
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 run build.log cmake --build "$build"
 if grep -q 'warning:' "$tmp/build.log"; then
@@ -45,8 +49,8 @@ done
 want="-I$root/usr/include/logtable -L$root/usr/$libdir -llogtable_utils_system"
 [[ ${got[*]} == "$want" ]] ||
   { printf 'pkg-config gave\n  %s\nnot\n  %s\n' "${flags[*]}" "$want"; exit 1; }
-run link.log "$cxx" -std=c++20 -o "$tmp/by-pkg-config" \
-  "$here/consumer/main.cpp" "${flags[@]}"
+run link.log "$cxx" "${cxxflag_words[@]}" -std=c++20 \
+  -o "$tmp/by-pkg-config" "$here/consumer/main.cpp" "${flags[@]}"
 printed=$("$tmp/by-pkg-config")
 [[ $printed == $'Log Type   |Message\nINFO       |from an installed logtable' ]] ||
   { printf 'the program printed:\n%s\n' "$printed"; exit 1; }

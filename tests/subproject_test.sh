@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# subproject_test.sh SOURCE-DIR CXX-COMPILER: builds tests/subproject, which
+# subproject_test.sh SOURCE-DIR CXX-COMPILER [CXX-FLAGS]: builds
+# tests/subproject, which
 # adds logtable as a subdirectory and links it into a shared library, runs
 # its program, and checks that logtable left the parent project alone: no
 # cache variable of its own set, no tests, no package, and nothing of
@@ -7,12 +8,15 @@
 set -euo pipefail
 source=$1
 cxx=$2
+cxxflags=${3:-}
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=support/quiet.sh
 source "$here/support/quiet.sh"
 build=$tmp/build
 
 run configure.log cmake -S "$here/subproject" -B "$build" \
-  -DCMAKE_CXX_COMPILER="$cxx" -DLOGTABLE_SOURCE_DIR="$source"
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
+  -DLOGTABLE_SOURCE_DIR="$source"
 run build.log cmake --build "$build"
 
 want=$'Log Type   |Message\nINFO       |from a shared library'

@@ -9,6 +9,7 @@ set -euo pipefail
 build=$1
 program=$2
 version=$3
+# shellcheck source=support/artefacts.sh
 source "$(dirname "${BASH_SOURCE[0]}")/support/artefacts.sh"
 tarball=$(artefact "$build/packages" "logtable-$version-linux-*.tar.gz")
 top=$(basename "$tarball" .tar.gz)

@@ -10,6 +10,7 @@ build=$1
 program=$2
 objdump=$3
 version=$4
+# shellcheck source=support/artefacts.sh
 source "$(dirname "${BASH_SOURCE[0]}")/support/artefacts.sh"
 zip=$(artefact "$build/packages" "logtable-$version-win64.zip")
 listing=$(cmake -E tar tvf "$zip")
