@@ -3,7 +3,8 @@
 #   logtable_warnings      -Wall -Wextra -Wpedantic; CMAKE_COMPILE_WARNING_AS_ERROR
 #                          makes them errors
 #   logtable_hardening     stack protector and _FORTIFY_SOURCE, unless the
-#                          caller's CMAKE_CXX_FLAGS choose their own, build
+#                          caller's CMAKE_CXX_FLAGS choose their own (on
+#                          Windows with libssp, LOGTABLE_RUNTIME_LIBS), build
 #                          paths kept out of the objects, and on Linux each
 #                          function and datum in a section of its own
 #   logtable_program_link  how the program links: static-pie or pie, RELRO
@@ -41,11 +42,6 @@ elseif(LOGTABLE_FUZZ AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
   add_link_options(-fsanitize=address,undefined)
 elseif(LOGTABLE_FUZZ)
   message(WARNING "LOGTABLE_FUZZ needs clang; fuzz_table is not built")
-elseif(WIN32)
-  # The program links statically through the toolchain file; ASLR, high-
-  # entropy ASLR and NX are the linker's defaults.
-  target_link_options(logtable_program_link INTERFACE
-    -Wl,--no-insert-timestamp)
 else()
   # A packager's own choice wins: what the compile flags already say about
   # the stack protector or _FORTIFY_SOURCE is not said again.
@@ -60,6 +56,20 @@ else()
     target_compile_options(logtable_hardening INTERFACE
       $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
   endif()
+endif()
+
+if(LOGTABLE_SANITIZE OR LOGTABLE_FUZZ)
+  # Nothing more: those builds are for tests alone.
+elseif(WIN32)
+  # On mingw-w64 the stack protector's and _FORTIFY_SOURCE's run-time
+  # functions are in libssp, which the program links statically, as it
+  # links everything (the toolchain file); any program that links the
+  # library needs it too. ASLR, high-entropy ASLR and NX are the linker's
+  # defaults.
+  set(LOGTABLE_RUNTIME_LIBS ssp)
+  target_link_options(logtable_program_link INTERFACE
+    -Wl,--no-insert-timestamp)
+else()
   target_link_options(logtable_program_link INTERFACE
     -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack -Wl,--gc-sections)
   target_compile_options(logtable_hardening INTERFACE

@@ -77,6 +77,11 @@ else()
   string(REGEX REPLACE "/$" "" up "${up}")
   set(LOGTABLE_PC_PREFIX "\${pcfiledir}/${up}")
 endif()
+# The run-time libraries the library's hardening needs (libssp on Windows).
+set(LOGTABLE_PC_LIBS "")
+foreach(lib IN LISTS LOGTABLE_RUNTIME_LIBS)
+  string(APPEND LOGTABLE_PC_LIBS " -l${lib}")
+endforeach()
 configure_file(cmake/logtable.pc.in ${PROJECT_BINARY_DIR}/logtable.pc @ONLY)
 install(FILES
   ${PROJECT_BINARY_DIR}/logtableConfig.cmake

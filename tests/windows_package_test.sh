@@ -3,8 +3,9 @@
 # Windows .zip in BUILD-DIR/packages: its checksum, that it holds the
 # program, the licence, the README and the notices of the runtime
 # libraries inside the program, and nothing else, and their modes; and
-# that the program keeps ASLR, high-entropy ASLR and NX and carries a
-# version resource and an application manifest.
+# that the program imports only KERNEL32.dll and msvcrt.dll, has the stack
+# protector, keeps ASLR, high-entropy ASLR and NX, and
+# carries a version resource and an application manifest.
 set -euo pipefail
 build=$1
 program=$2
@@ -32,6 +33,17 @@ for runtime in libstdc++.a libwinpthread.a libmsvcrt.a; do
 done
 
 headers=$("$objdump" -p "$program")
+# Self-contained: only DLLs that every Windows has.
+imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | sort)
+[[ $imports == $'KERNEL32.dll\nmsvcrt.dll' ]] ||
+  { printf '%s imports:\n%s\n' "$program" "$imports"; exit 1; }
+# Hardened as the Linux program is: a stack protector, whose guard and
+# failure come from libssp.
+symbols=$("$objdump" -t "$program")
+for symbol in __stack_chk_fail __stack_chk_guard; do
+  grep -q " $symbol\$" <<<"$symbols" ||
+    { echo "$program: no $symbol: built without the stack protector"; exit 1; }
+done
 characteristics=0x$(sed -n 's/^DllCharacteristics[[:space:]]*//p' <<<"$headers")
 # HIGH_ENTROPY_VA 0x20, DYNAMIC_BASE 0x40, NX_COMPAT 0x100
 for flag in 0x20 0x40 0x100; do
@@ -46,5 +58,6 @@ for type in 000010 000018; do
 done
 grep -qx 'logtable' <<<"$(strings -el "$program")" ||
   { echo "$program: no product name in its version information"; exit 1; }
-echo "$(basename "$zip"): checksum, files, modes, runtime notices; ASLR, NX," \
+echo "$(basename "$zip"): checksum, files, modes, runtime notices; imports" \
+  "$(tr '\n' ' ' <<<"$imports"); stack protector, ASLR, NX," \
   "version, manifest"
