@@ -61,7 +61,8 @@ for env_kind in caller empty; do
   printf '  %-10s %8d instructions  %6d KiB peak resident\n' \
     logtable "$lt" "$lt_kib" reference "$ref" "$ref_kib"
   awk -v a="$lt" -v b="$ref" \
-    'BEGIN { printf "  ratio      %8.3f (goal: at most 1.10)\n", a / b }'
+    'BEGIN { printf "  ratio      %8.3f\n", a / b }'
   "${run[@]}" "$build/paired" "$program" "$reference" \
     "${LOGTABLE_PAIRED_RUNS:-2000}"
+  echo "  (goal: a wall-time ratio of at most 1.05)"
 done
