@@ -20,8 +20,13 @@ constexpr std::size_t kMaxChunk = 0x40000000;
 
 std::error_code Error(int e) { return {e, std::generic_category()}; }
 
-// The signals a write can raise, each a bit of a caller's mask below.
-constexpr int kSignals[] = {SIGPIPE, SIGXFSZ};
+// The signals a failing write raises, with the errno value it fails with;
+// each is the bit of a caller's mask below that its place here gives.
+struct Raised {
+  int error;
+  int sig;
+};
+constexpr Raised kSignals[] = {{EPIPE, SIGPIPE}, {EFBIG, SIGXFSZ}};
 
 // Blocks both on this thread, so that a failed write returns its error
 // instead of ending the process. False if the mask could not be changed;
@@ -30,11 +35,11 @@ bool BlockSignals(unsigned& caller_mask) {
   sigset_t set;
   sigset_t old;
   sigemptyset(&set);
-  for (int sig : kSignals) sigaddset(&set, sig);
+  for (const Raised& r : kSignals) sigaddset(&set, r.sig);
   if (pthread_sigmask(SIG_BLOCK, &set, &old) != 0) return false;
   caller_mask = 0;
   for (unsigned i = 0; i < std::size(kSignals); ++i) {
-    if (sigismember(&old, kSignals[i]) == 1) caller_mask |= 1U << i;
+    if (sigismember(&old, kSignals[i].sig) == 1) caller_mask |= 1U << i;
   }
   return true;
 }
@@ -44,21 +49,9 @@ void RestoreSignals(unsigned caller_mask) {
   sigset_t set;
   sigemptyset(&set);
   for (unsigned i = 0; i < std::size(kSignals); ++i) {
-    if ((caller_mask & (1U << i)) == 0) sigaddset(&set, kSignals[i]);
+    if ((caller_mask & (1U << i)) == 0) sigaddset(&set, kSignals[i].sig);
   }
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-}
-
-// The signal a write raises along with error, an errno value, and its bit
-// in a caller's mask; 0 for neither.
-struct Raised {
-  int sig;
-  unsigned bit;
-};
-Raised RaisedBy(int error) {
-  if (error == EPIPE) return {SIGPIPE, 1U << 0};
-  if (error == EFBIG) return {SIGXFSZ, 1U << 1};
-  return {0, 0};
 }
 
 // Takes back a signal that a failed write raised while it was blocked.
@@ -105,9 +98,10 @@ WriteResult WriteAll(std::string_view bytes, bool blocked,
       continue;
     }
     // A signal the caller blocks itself is the caller's.
-    const Raised raised = RaisedBy(e);
-    if (blocked && raised.sig != 0 && (caller_mask & raised.bit) == 0) {
-      TakeBack(raised.sig);
+    for (unsigned i = 0; blocked && i < std::size(kSignals); ++i) {
+      if (kSignals[i].error == e && (caller_mask & (1U << i)) == 0) {
+        TakeBack(kSignals[i].sig);
+      }
     }
     r.error = Error(e);
     break;
