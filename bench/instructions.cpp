@@ -17,7 +17,7 @@ namespace {
 
 class NullWriter final : public logtable::io::Writer {
  public:
-  logtable::io::WriteResult Write(std::string_view bytes) override {
+  logtable::io::WriteResult DoWrite(std::string_view bytes) override {
     return {bytes.size(), {}};
   }
 };

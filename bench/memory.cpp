@@ -26,7 +26,7 @@ using logtable_test::heap::peak;
 
 class NullWriter final : public logtable::io::Writer {
  public:
-  logtable::io::WriteResult Write(std::string_view bytes) override {
+  logtable::io::WriteResult DoWrite(std::string_view bytes) override {
     return {bytes.size(), {}};
   }
 };

@@ -22,7 +22,7 @@ using logtable_bench::kMiB;
 
 class MemoryWriter final : public logtable::io::Writer {
  public:
-  logtable::io::WriteResult Write(std::string_view bytes) override {
+  logtable::io::WriteResult DoWrite(std::string_view bytes) override {
     out.append(bytes);
     return {bytes.size(), {}};
   }

@@ -73,7 +73,7 @@ namespace {
 class PreparedWriter final : public logtable::io::Writer {
  public:
   explicit PreparedWriter(std::size_t room) { out.reserve(room); }
-  logtable::io::WriteResult Write(std::string_view bytes) override {
+  logtable::io::WriteResult DoWrite(std::string_view bytes) override {
     if (bytes.size() > out.capacity() - out.size()) std::abort();
     out.append(bytes);
     return {bytes.size(), {}};
@@ -84,7 +84,7 @@ class PreparedWriter final : public logtable::io::Writer {
 // Takes everything and keeps nothing.
 class DiscardingWriter final : public logtable::io::Writer {
  public:
-  logtable::io::WriteResult Write(std::string_view bytes) override {
+  logtable::io::WriteResult DoWrite(std::string_view bytes) override {
     return {bytes.size(), {}};
   }
 };

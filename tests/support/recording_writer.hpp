@@ -30,7 +30,7 @@ class RecordingWriter final : public logtable::io::Writer {
   // The write numbered at (from 0) meets fault; all others succeed.
   RecordingWriter(Fault fault, std::size_t at) : fault_(fault), at_(at) {}
 
-  logtable::io::WriteResult Write(std::string_view bytes) override {
+  logtable::io::WriteResult DoWrite(std::string_view bytes) override {
     const bool faulty = fault_ != Fault::kNone && calls_++ == at_;
     if (faulty && fault_ == Fault::kFail) return {0, kFaultError};
     if (faulty) bytes = bytes.substr(0, bytes.size() / 2);

@@ -3,9 +3,10 @@
 // them on in large ones: for a big table over standard output, one system
 // call per buffer instead of one per cell, padding run and bar.
 //
-// Write() copies what fits into the buffer. When it does not fit, the
-// buffer is passed on first, in one write; a write of at least the
-// capacity then goes straight through, uncopied. Flush() passes on what is
+// Write() copies what fits into the buffer, inline: the buffer is the
+// Writer base's, so a small write costs a copy and nothing else. When it
+// does not fit, the buffer is passed on first, in one write; a write of at
+// least the capacity then goes straight through, uncopied. Flush() passes on what is
 // buffered. Every failure of the writer below is returned once, by the
 // call that met it, Write() or Flush(), and the bytes it could not take
 // are dropped; a Write() that meets one takes none of its own bytes. If the
@@ -38,15 +39,15 @@ class BufferedWriter final : public Writer {
   // out must outlive it. A capacity of 0 buffers nothing.
   explicit BufferedWriter(Writer& out, std::size_t capacity = kDefaultCapacity);
 
-  WriteResult Write(std::string_view bytes) override;
-
   // Passes on what is buffered; returns the failure, if any.
   [[nodiscard]] std::error_code Flush();
 
  private:
+  WriteResult DoWrite(std::string_view bytes) override;
+
   Writer& out_;
   const std::size_t capacity_;
-  Buffer<char> buffer_;
+  Buffer<char> buffer_;  // allocated by the first write that needs it
 };
 
 }  // namespace logtable::io

@@ -39,9 +39,9 @@ class StdoutWriter final : public Writer {
   explicit StdoutWriter(Signals signals = Signals::kPerWrite);
   ~StdoutWriter() override;
 
-  WriteResult Write(std::string_view bytes) override;
-
  private:
+  WriteResult DoWrite(std::string_view bytes) override;
+
   const Signals signals_;
   bool holding_ = false;      // blocked since the first Write(), for good
   unsigned caller_mask_ = 0;  // which of the two the caller blocks itself

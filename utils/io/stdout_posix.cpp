@@ -117,7 +117,7 @@ StdoutWriter::~StdoutWriter() {
   if (holding_) RestoreSignals(caller_mask_);
 }
 
-WriteResult StdoutWriter::Write(std::string_view bytes) {
+WriteResult StdoutWriter::DoWrite(std::string_view bytes) {
   if (bytes.empty()) return {};
   if (signals_ == Signals::kForLifetime) {
     if (!holding_) holding_ = BlockSignals(caller_mask_);

@@ -103,7 +103,7 @@ StdoutWriter::StdoutWriter(Signals signals) : signals_(signals) {}
 
 StdoutWriter::~StdoutWriter() = default;
 
-WriteResult StdoutWriter::Write(std::string_view bytes) {
+WriteResult StdoutWriter::DoWrite(std::string_view bytes) {
   if (bytes.empty()) return {};
   const HANDLE h = GetStdHandle(STD_OUTPUT_HANDLE);
   // No handle at all: the process was started without standard output.

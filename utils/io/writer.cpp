@@ -27,11 +27,16 @@ std::size_t TotalSize(std::span<const std::string_view> pieces) {
 }
 
 WriteResult Writer::WriteGathered(std::span<const std::string_view> pieces) {
-  if (pieces.size() == 1) return Write(pieces[0]);
+  const std::size_t total = TotalSize(pieces);
+  if (total <= room()) {
+    for (std::string_view p : pieces) (void)Write(p);  // each one fits
+    return {total, {}};
+  }
+  if (pieces.size() == 1) return DoWrite(pieces[0]);
   Buffer<char> joined;
-  if (!joined.Reserve(TotalSize(pieces))) return {0, OutOfMemory()};
+  if (!joined.Reserve(total)) return {0, OutOfMemory()};
   for (std::string_view p : pieces) (void)joined.Append(p);  // room is made
-  return Write(joined.view());
+  return DoWrite(joined.view());
 }
 
 std::error_code ShortWrite() {

@@ -7,9 +7,22 @@
 // code and category (errno in std::generic_category() on POSIX, GetLastError()
 // in std::system_category() on Windows).
 //
+// A writer may keep a buffer in this base: then Write() of bytes that fit
+// in the room left is an inline copy, with no virtual call and no error,
+// and only bytes that do not fit go to the writer's DoWrite(). A writer
+// without one (standard output, the aligner) gets every Write() in its
+// DoWrite(), one call each. A sink implements DoWrite():
+//
+//   class Discard final : public io::Writer {
+//     io::WriteResult DoWrite(std::string_view b) override {
+//       return {b.size(), {}};
+//     }
+//   };
+//
 // WriteGathered(pieces) hands over the pieces joined, as one write. The
-// default joins them into one buffer and calls Write() once; a writer that
-// can take pieces as they are overrides it and saves that copy:
+// default copies them into the buffer when they fit, else joins them and
+// calls DoWrite() once; a writer that can take pieces as they are overrides
+// it and saves that copy:
 //
 //   const std::string_view pieces[] = {"INFO\t", message, "\n"};
 //   std::error_code e = io::WriteExactly(out, pieces);
@@ -21,6 +34,7 @@
 #define LOGTABLE_UTILS_IO_WRITER_HPP_
 
 #include <cstddef>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -39,10 +53,37 @@ class Writer {
   Writer& operator=(const Writer&) = delete;
   virtual ~Writer() = default;
 
-  virtual WriteResult Write(std::string_view bytes) = 0;
+  WriteResult Write(std::string_view bytes) {
+    if (bytes.size() <= room()) {
+      if (!bytes.empty()) std::memcpy(next_, bytes.data(), bytes.size());
+      next_ += bytes.size();
+      return {bytes.size(), {}};
+    }
+    return DoWrite(bytes);
+  }
 
   // written counts bytes of the pieces joined.
   virtual WriteResult WriteGathered(std::span<const std::string_view> pieces);
+
+ protected:
+  // Takes bytes that do not fit in the room left: all of them, for a
+  // writer without a buffer.
+  virtual WriteResult DoWrite(std::string_view bytes) = 0;
+
+  // Write() copies into [next, end) from now on; two null pointers, the
+  // state a writer begins in, mean no buffer.
+  void SetBuffer(char* next, char* end) {
+    next_ = next;
+    end_ = end;
+  }
+  // Where the next byte copied goes.
+  char* next() const { return next_; }
+
+ private:
+  std::size_t room() const { return static_cast<std::size_t>(end_ - next_); }
+
+  char* next_ = nullptr;
+  char* end_ = nullptr;
 };
 
 // The error for a write that took fewer bytes than asked and reported nothing.

@@ -74,11 +74,10 @@ class ColumnAligner final : public io::Writer {
   // out must outlive the aligner.
   ColumnAligner(io::Writer& out, AlignerSettings settings);
 
-  // Takes all of bytes unless a write to out fails; then returns the failure
-  // and how much of bytes was taken up to it.
-  io::WriteResult Write(std::string_view bytes) override;
-
-  // The same as Write() of the pieces joined, without joining them.
+  // Write() takes all of bytes unless a write to out fails; then it
+  // returns the failure and how much of bytes was taken up to it.
+  // WriteGathered() is the same as Write() of the pieces joined, without
+  // joining them.
   io::WriteResult WriteGathered(
       std::span<const std::string_view> pieces) override;
 
@@ -86,35 +85,36 @@ class ColumnAligner final : public io::Writer {
   [[nodiscard]] std::error_code Flush();
 
  private:
-  struct Position {
-    std::size_t piece = 0;
-    std::size_t offset = 0;
-  };
+  io::WriteResult DoWrite(std::string_view bytes) override;
 
-  [[nodiscard]] std::error_code TakeLines(std::string_view piece,
-                                          std::size_t& offset,
-                                          std::size_t total,
-                                          std::size_t& taken);
-  [[nodiscard]] std::error_code CollectLine(
-      std::span<const std::string_view> pieces, Position& at, std::size_t left,
-      std::size_t& taken);
-  [[nodiscard]] bool MakeRoom(std::size_t bytes, std::size_t left);
-  [[nodiscard]] bool Hold(std::string_view bytes, std::size_t left);
+  [[nodiscard]] std::error_code Take(std::span<const std::string_view> pieces,
+                                     std::size_t& taken);
+  void EndLine(std::size_t tabs);
+  [[nodiscard]] bool Hold(std::string_view bytes, std::size_t later);
+  [[nodiscard]] std::error_code WriteTablessLine(std::string_view line);
   [[nodiscard]] std::error_code Fail(std::error_code e);
   void Clear();
   [[nodiscard]] std::error_code WriteOut();
-  [[nodiscard]] bool WriteLines(std::string_view text);
+  [[nodiscard]] bool WriteLines(std::string_view text, std::size_t blocks);
   [[nodiscard]] bool Emit(std::string_view bytes);
   [[nodiscard]] bool EmitPadding(std::size_t n);
   [[nodiscard]] std::error_code TakeWriteError();
 
   io::Writer& out_;
   const AlignerSettings settings_;
-  io::Buffer<char> text_;        // collected lines that are not written out yet
-  bool tab_held_ = false;        // the unfinished last line of text_ has a tab
+  io::Buffer<char> text_;  // collected lines that are not written out yet
+  bool open_ = false;      // text_ ends in an unfinished line
+  std::size_t open_tabs_ = 0;  // the tabs of that line
+  // The column cells of the last two finished lines held, and the blocks
+  // of two lines or more that the lines before them start.
+  std::size_t above_ = 0;
+  std::size_t last_ = 0;
+  std::size_t blocks_ = 0;
+  std::size_t held_before_ = 0;  // text_'s size when this write began
   std::error_code error_;        // the first failure, until Flush()
   std::error_code write_error_;  // the failure that ended a write-out
   io::Buffer<char> pad_;         // pad_char repeated, for padding runs
+  io::Buffer<std::size_t> widths_;  // of each numbered block, at Flush()
 };
 
 }  // namespace logtable::text
