@@ -49,6 +49,35 @@ inline const std::vector<Shape>& Shapes() {
   return shapes;
 }
 
+// The texts the aligner is measured on by itself (bench/aligner.cpp).
+inline const std::vector<Shape>& AlignerShapes() {
+  static const std::vector<Shape> shapes = {
+      {"plain",
+       [](std::size_t n) {
+         return Repeat("lorem ipsum dolor sit amet, consectetur adipiscing\n",
+                       n);
+       }},
+      {"words",
+       [](std::size_t n) {
+         return Repeat("alpha\tbeta\tgamma\tdelta\tepsilon\tzeta\teta\ttheta\n",
+                       n);
+       }},
+      {"tabline", [](std::size_t n) { return std::string(n, '\t'); }},
+      {"tabrows",
+       [](std::size_t n) { return Repeat(std::string(1000, '\t') + "\n", n); }},
+      {"linefeeds", [](std::size_t n) { return std::string(n, '\n'); }},
+      {"onechar",
+       [](std::size_t n) { return Repeat("a\tb\tc\td\te\tf\tg\th\n", n); }},
+      {"utf8",
+       [](std::size_t n) {
+         return Repeat("h\xC3\xA9llo\tw\xC3\xB6rld\t\xE2\x9C\x93\xE2\x9C\x93\n",
+                       n);
+       }},
+      {"onewide", OneWideLine},
+  };
+  return shapes;
+}
+
 inline constexpr std::size_t kMiB = 1 << 20;
 
 }  // namespace logtable_bench

@@ -154,14 +154,16 @@ TEST_P(OutOfMemoryTest, AlignerIsEmptyAndUsableAfterwards) {
   }
 }
 
-// The third message makes the aligner write out its first lines at the
-// empty line, so a later failure leaves those written.
+// Each message is long enough for the aligner to outgrow the room inside
+// it. The third makes the aligner write out its first lines at the empty
+// line, so a later failure leaves those written.
 INSTANTIATE_TEST_SUITE_P(
     Messages, OutOfMemoryTest,
-    testing::Values(Message{"Plain", "Hello World"},
+    testing::Values(Message{"Plain", std::string(300, 'p')},
                     Message{"TwoLinesOfTabs", std::string(1000, '\t') + "\n" +
                                                   std::string(1000, '\t')},
-                    Message{"SecondTable", "x\n\na\tb\nc\td"}),
+                    Message{"SecondTable",
+                            "x\n\na\tb\nc\td" + std::string(300, 'd')}),
     [](const testing::TestParamInfo<Message>& info) {
       return info.param.name;
     });
@@ -190,6 +192,16 @@ TEST_F(MemoryTest, FailedWriteEmptiesTheAligner) {
   (void)aligner.Write("c\td\n");
   EXPECT_FALSE(aligner.Flush());
   EXPECT_EQ(out.out, "c   |d\n");
+}
+
+// The program's own table fits in the room inside the aligner: printing it
+// takes nothing from the heap, so it cannot run out of memory.
+TEST_F(MemoryTest, ShortTableNeedsNoHeap) {
+  const auto lm = logtable::system::NewLogModel("Hello World");
+  PreparedWriter out(64);
+  FailingAllocations every_one_fails(0);
+  EXPECT_FALSE(logtable::system::WriteTable(lm, out));
+  EXPECT_EQ(out.out, "Log Type   |Message\nINFO       |Hello World\n");
 }
 
 // A message of a line feed and 16 MiB without a tab: the long line goes

@@ -12,6 +12,9 @@
 //   io::Buffer<char> text;
 //   if (!text.Append("Log Type\t")) return io::OutOfMemory();
 //   std::string_view held = text.view();  // "Log Type\t"
+//
+// SmallBuffer<T, N> holds its first N elements inside itself and allocates
+// only when it grows past them, so that a short table needs no heap.
 
 #ifndef LOGTABLE_UTILS_IO_BUFFER_HPP_
 #define LOGTABLE_UTILS_IO_BUFFER_HPP_
@@ -34,7 +37,7 @@ class Buffer {
   Buffer() = default;
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
-  ~Buffer() { std::free(data_); }
+  ~Buffer() { FreeData(); }
 
   T* data() { return data_; }
   const T* data() const { return data_; }
@@ -54,7 +57,14 @@ class Buffer {
   [[nodiscard]] bool Reserve(std::size_t n) {
     if (n <= capacity_) return true;
     if (n > kMaxElements) return false;
-    void* p = std::realloc(data_, n * sizeof(T));
+    void* p;
+    if (data_ != nullptr && data_ == first_) {
+      // Out of the room inside: the elements move to the heap.
+      p = std::malloc(n * sizeof(T));
+      if (p != nullptr && size_ > 0) std::memcpy(p, data_, size_ * sizeof(T));
+    } else {
+      p = std::realloc(data_, n * sizeof(T));
+    }
     if (p == nullptr) return false;
     data_ = static_cast<T*>(p);
     capacity_ = n;
@@ -93,12 +103,25 @@ class Buffer {
 
   // Empties it and gives its memory back.
   void Release() {
-    std::free(data_);
-    data_ = nullptr;
-    size_ = capacity_ = 0;
+    FreeData();
+    data_ = first_;
+    size_ = 0;
+    capacity_ = first_capacity_;
   }
 
+ protected:
+  // A buffer that begins in room of the caller's, which it never frees.
+  Buffer(T* first, std::size_t capacity)
+      : data_(first),
+        capacity_(capacity),
+        first_(first),
+        first_capacity_(capacity) {}
+
  private:
+  void FreeData() {
+    if (data_ != first_) std::free(data_);
+  }
+
   static constexpr std::size_t kMaxElements =
       static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max()) /
       sizeof(T);
@@ -106,6 +129,22 @@ class Buffer {
   T* data_ = nullptr;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
+  T* const first_ = nullptr;  // the room it began in, not its own to free
+  const std::size_t first_capacity_ = 0;
+};
+
+template <class T, std::size_t N>
+class SmallBuffer final : public Buffer<T> {
+ public:
+  // The base is handed room that is not initialised yet, which is all it
+  // needs of room for trivially copyable elements.
+  SmallBuffer() : Buffer<T>(inside_, N) {}
+  SmallBuffer(const SmallBuffer&) = delete;
+  SmallBuffer& operator=(const SmallBuffer&) = delete;
+  ~SmallBuffer() = default;
+
+ private:
+  T inside_[N];
 };
 
 }  // namespace logtable::io

@@ -17,8 +17,8 @@ WriteResult BufferedWriter::DoWrite(std::string_view bytes) {
 
 std::error_code BufferedWriter::Flush() {
   if (buffer_.capacity() == 0) return {};
-  const std::string_view held(buffer_.data(),
-                              static_cast<std::size_t>(next() - buffer_.data()));
+  const std::string_view held(
+      buffer_.data(), static_cast<std::size_t>(next() - buffer_.data()));
   SetBuffer(buffer_.data(), buffer_.data() + capacity_);
   if (held.empty()) return {};
   return WriteExactly(out_, held);

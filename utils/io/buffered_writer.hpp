@@ -6,8 +6,8 @@
 // Write() copies what fits into the buffer, inline: the buffer is the
 // Writer base's, so a small write costs a copy and nothing else. When it
 // does not fit, the buffer is passed on first, in one write; a write of at
-// least the capacity then goes straight through, uncopied. Flush() passes on what is
-// buffered. Every failure of the writer below is returned once, by the
+// least the capacity then goes straight through, uncopied. Flush() passes on
+// what is buffered. Every failure of the writer below is returned once, by the
 // call that met it, Write() or Flush(), and the bytes it could not take
 // are dropped; a Write() that meets one takes none of its own bytes. If the
 // buffer cannot be allocated, writes go straight through, unbuffered.

@@ -55,11 +55,30 @@ class Writer {
 
   WriteResult Write(std::string_view bytes) {
     if (bytes.size() <= room()) {
-      if (!bytes.empty()) std::memcpy(next_, bytes.data(), bytes.size());
+      Copy(next_, bytes);
       next_ += bytes.size();
       return {bytes.size(), {}};
     }
     return DoWrite(bytes);
+  }
+
+  // Copies bytes to `to`: a run of up to 16, the common piece of a table,
+  // by two loads and two stores that overlap, with no call; a longer one by
+  // memcpy.
+  static void Copy(char* to, std::string_view bytes) {
+    const std::size_t n = bytes.size();
+    const char* from = bytes.data();
+    if (n > 16) {
+      std::memcpy(to, from, n);
+    } else if (n >= 8) {
+      CopyTwo<8>(to, from, n);
+    } else if (n >= 4) {
+      CopyTwo<4>(to, from, n);
+    } else if (n > 0) {
+      to[0] = from[0];
+      to[n / 2] = from[n / 2];
+      to[n - 1] = from[n - 1];
+    }
   }
 
   // written counts bytes of the pieces joined.
@@ -80,6 +99,17 @@ class Writer {
   char* next() const { return next_; }
 
  private:
+  // The first and the last k of the n bytes, k <= n <= 2k.
+  template <std::size_t k>
+  static void CopyTwo(char* to, const char* from, std::size_t n) {
+    char head[k];
+    char tail[k];
+    std::memcpy(head, from, k);
+    std::memcpy(tail, from + n - k, k);
+    std::memcpy(to, head, k);
+    std::memcpy(to + n - k, tail, k);
+  }
+
   std::size_t room() const { return static_cast<std::size_t>(end_ - next_); }
 
   char* next_ = nullptr;

@@ -5,12 +5,22 @@
 //
 // A line's column cells fall into blocks by how many column cells the lines
 // above and below it have: columns [0, continued) come down from above,
-// [continued, continued + opened) start here and go on below, and the rest
-// are blocks of one cell. Only blocks of two lines or more are numbered, in
-// the order the walk meets them: by the line they start on, then by column.
+// [continued, in_blocks) start here and go on below, and the rest are
+// blocks of one cell. Only blocks of two lines or more are numbered, in the
+// order the walk meets them: by the line they start on, then by column.
 //
-// The order of calls it relies on: NextLine(), then up to columns() calls
-// of NextCell(), and rest() only after all of them; debug builds check it.
+//   BlockWalk walk(text);
+//   BlockWalk::Line line;
+//   while (walk.NextLine(line)) {
+//     BlockWalk::Numbers numbers = walk.numbers();
+//     scan::Cells cells(text, line.begin, line.scan);
+//     for (std::size_t k = 0; k < line.columns; ++k) {
+//       const Cell cell = CellOf(text, cells.Next());
+//       if (k < line.in_blocks) ... numbers.Of(k) ...
+//     }
+//     ... text.substr(cells.at(), line.end - cells.at()) is the trailing cell
+//   }
+//
 // NextLine() returns false at the end and when memory runs out; failed()
 // tells which.
 
@@ -18,119 +28,119 @@
 #define LOGTABLE_UTILS_TEXT_BLOCK_WALK_HPP_
 
 #include <algorithm>
-#include <cassert>
 #include <cstddef>
 #include <string_view>
 
 #include "utils/io/buffer.hpp"
 #include "utils/text/line_scan.hpp"
-#include "utils/text/utf8.hpp"
 
 namespace logtable::text {
 
+// A column cell: its text and its characters (CountCharacters()).
+struct Cell {
+  std::string_view text;
+  std::size_t characters;
+};
+
+inline Cell CellOf(std::string_view text, const scan::Cell& c) {
+  return {text.substr(c.begin, c.tab - c.begin), scan::CharactersOf(text, c)};
+}
+
 class BlockWalk {
  public:
-  static constexpr std::size_t kAlone = static_cast<std::size_t>(-1);
+  struct Line {
+    std::size_t begin = 0;      // where its text begins
+    std::size_t end = 0;        // where its line feed is, or the text's end
+    bool ended = false;         // by a line feed
+    std::size_t columns = 0;    // its column cells
+    std::size_t in_blocks = 0;  // the first ones, in numbered blocks
+    scan::Line scan;            // what the scanner found of it
+  };
 
-  explicit BlockWalk(std::string_view text) : text_(text) { Restart(); }
+  // Columns [column, next run's column) lie in blocks that started on one
+  // line, numbered from first on. The runs cover [0, in_blocks). A line
+  // can open blocks above those of the line before only by having more
+  // tabs, so the runs of n lines hold n^2 / 2 bytes of text: their count
+  // grows no faster than the square root of the text.
+  struct Run {
+    std::size_t column;
+    std::size_t first;
+  };
+
+  // The numbers of the blocks of a line's first in_blocks cells, to be
+  // asked for in order of column.
+  class Numbers {
+   public:
+    Numbers(const Run* run, const Run* end) : run_(run), end_(end) {}
+    std::size_t Of(std::size_t k) {
+      while (run_ + 1 != end_ && run_[1].column <= k) ++run_;
+      return run_->first + (k - run_->column);
+    }
+
+   private:
+    const Run* run_;
+    const Run* end_;
+  };
+
+  explicit BlockWalk(std::string_view text) : text_(text), scanner_(text) {
+    Restart();
+  }
 
   // Goes back to before the first line, keeping its memory.
   void Restart() {
     next_ = 0;
-    below_ = text_.empty() ? scan::Line{0, 0} : scan::ScanLine(text_, 0);
+    below_ = text_.empty() ? scan::Line{0, 0} : scanner_.ScanLine(0);
     columns_ = 0;
     runs_.Clear();
     numbered_ = 0;
   }
 
   // Moves to the next line; false when there is none, or no memory.
-  bool NextLine() {
+  [[gnu::always_inline]] bool NextLine(Line& line) {
     if (next_ >= text_.size() || failed_) return false;
-    line_ = text_.substr(next_, below_.end - next_);
-    ended_ = below_.end < text_.size();
+    line.begin = next_;
+    line.scan = below_;
+    line.end = below_.end;
+    line.ended = below_.end < text_.size();
     const std::size_t above = columns_;
-    columns_ = below_.tabs;
+    columns_ = line.columns = below_.tabs;
     next_ = below_.end + 1;
-    below_ = next_ < text_.size() ? scan::ScanLine(text_, next_)
-                                  : scan::Line{0, 0};
+    below_ = next_ < text_.size() ? scanner_.ScanLine(next_) : scan::Line{0, 0};
 
-    continued_ = std::min(above, columns_);
-    opened_ =
-        std::max(continued_, std::min(columns_, below_.tabs)) - continued_;
-    // Blocks of columns this line does not reach ended above it.
-    while (!runs_.empty() && runs_.back().column >= continued_) {
-      runs_.PopBack();
+    const std::size_t continued = std::min(above, columns_);
+    line.in_blocks = std::max(continued, std::min(columns_, below_.tabs));
+    // Blocks of columns this line does not reach ended above it; the runs
+    // begin below the line above's columns, so when it reaches them all,
+    // none has.
+    if (continued < above) {
+      while (!runs_.empty() && runs_.back().column >= continued) {
+        runs_.PopBack();
+      }
     }
-    if (opened_ > 0 && !runs_.PushBack({continued_, numbered_})) {
-      failed_ = true;
-      return false;
+    if (line.in_blocks > continued) {
+      if (!runs_.PushBack({continued, numbered_})) {
+        failed_ = true;
+        return false;
+      }
+      numbered_ += line.in_blocks - continued;
     }
-    numbered_ += opened_;
-    column_ = 0;
-    run_ = 0;
     return true;
   }
 
+  Numbers numbers() const {
+    return {runs_.data(), runs_.data() + runs_.size()};
+  }
   bool failed() const { return failed_; }           // out of memory
-  bool ended() const { return ended_; }             // by a line feed
-  std::size_t columns() const { return columns_; }  // column cells
   std::size_t blocks() const { return numbered_; }  // numbered so far
-  // The first column cells, those in blocks of two lines or more.
-  std::size_t in_blocks() const { return continued_ + opened_; }
-
-  struct Cell {
-    std::string_view text;
-    std::size_t characters;  // CountCharacters(text)
-    std::size_t block;       // its number, or kAlone
-  };
-
-  // The line's next column cell; there are columns() of them.
-  Cell NextCell() {
-    assert(column_ < columns_ && "more cells taken than the line has");
-    const std::size_t tab = scan::FindTab(line_);
-    const std::string_view text = line_.substr(0, tab);
-    line_.remove_prefix(tab + 1);
-    return {text, CountCharacters(text), BlockOf(column_++)};
-  }
-
-  // What follows the cells taken so far: after all of them, the trailing
-  // cell.
-  std::string_view rest() const {
-    assert(column_ == columns_ && "the trailing cell asked for too early");
-    return line_;
-  }
 
  private:
-  // The number of the block of column k of this line, or kAlone. k never
-  // goes down within a line.
-  std::size_t BlockOf(std::size_t k) {
-    if (k >= continued_ + opened_) return kAlone;
-    while (run_ + 1 < runs_.size() && runs_[run_ + 1].column <= k) ++run_;
-    return runs_[run_].first + (k - runs_[run_].column);
-  }
-
-  // Columns [column, next run's column) lie in blocks that started on one
-  // line, numbered from first on. The runs cover [0, continued + opened).
-  // A line can open blocks above those of the line before only by having
-  // more tabs, so the runs of n lines hold n^2 / 2 bytes of text: their
-  // count grows no faster than the square root of the text.
-  struct Run {
-    std::size_t column;
-    std::size_t first;
-  };
-
   std::string_view text_;
+  scan::Scanner scanner_;
   std::size_t next_ = 0;  // where the line below begins
   scan::Line below_{0, 0};
-  std::string_view line_;  // the current line, without its line feed
-  bool ended_ = false;
-  std::size_t columns_ = 0;
-  std::size_t continued_ = 0;
-  std::size_t opened_ = 0;
-  std::size_t column_ = 0;  // NextCell()'s column
-  io::Buffer<Run> runs_;
+  std::size_t columns_ = 0;  // of the line NextLine() moved to
+  io::SmallBuffer<Run, 4> runs_;
   bool failed_ = false;
-  std::size_t run_ = 0;       // the run BlockOf() looked at last
   std::size_t numbered_ = 0;  // blocks numbered so far
 };
 

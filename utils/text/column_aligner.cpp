@@ -16,8 +16,8 @@ using namespace std::literals;
 // The longest padding run that goes out in one write.
 constexpr std::size_t kMaxPadRun = 64 << 10;
 
-// The held text's first buffer: room for a short table.
-constexpr std::size_t kFirstCapacity = 256;
+// The padding runs up to this long need no heap.
+constexpr std::size_t kFirstPadding = 64;
 
 // What an emptied aligner keeps of each buffer: more, which only a large
 // table needed, is given back.
@@ -58,7 +58,9 @@ bool EndsInNextPiece(std::span<const std::string_view> pieces, std::size_t& p) {
 }  // namespace
 
 ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings)
-    : out_(out), settings_(settings) {}
+    : out_(out), settings_(settings) {
+  (void)pad_.Assign(kFirstPadding, settings.pad_char);  // fits inside
+}
 
 // Taking text: lines with a tab are held, a finished line without one
 // writes out what is held and goes out itself.
@@ -88,10 +90,11 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
   for (std::size_t p = 0, at = 0; p < pieces.size();
        done += pieces[p].size(), ++p, at = 0) {
     std::string_view piece = pieces[p];
+    scan::Scanner lines(piece);
     std::size_t batch = at;  // the lines from here to at have a tab
     const auto later = [&](std::size_t i) { return total - done - i; };
     while (at < piece.size()) {
-      const scan::Line l = scan::ScanLine(piece, at);
+      const scan::Line l = lines.ScanLine(at);
       const bool ends = l.end < piece.size();
       const std::size_t stop = ends ? l.end + 1 : piece.size();
       if (open_) {
@@ -126,12 +129,17 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
         }
         const std::string_view line = piece.substr(at, l.end - at);
         at = stop;
-        for (; p < lf_piece; ++p, at = 1) done += pieces[p].size();
-        piece = pieces[p];
+        if (lf_piece != p) {
+          // Its line feed begins a later piece, where taking goes on.
+          for (; p < lf_piece; ++p) done += pieces[p].size();
+          at = 1;
+          piece = pieces[p];
+          lines = scan::Scanner(piece);
+        }
         batch = at;
-        if (std::error_code e = WriteTablessLine(line)) {
+        if (!WriteTablessLine(line)) {
           taken = done + at;
-          return e;
+          return TakeWriteError();
         }
         continue;
       }
@@ -151,7 +159,7 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
 
 // Counts the blocks of two lines or more that the last finished line
 // starts, now that the line below it has finished with tabs column cells.
-void ColumnAligner::EndLine(std::size_t tabs) {
+inline void ColumnAligner::EndLine(std::size_t tabs) {
   const std::size_t reach = std::min(last_, tabs);
   if (reach > above_) blocks_ += reach - above_;
   above_ = last_;
@@ -163,11 +171,12 @@ void ColumnAligner::EndLine(std::size_t tabs) {
 // but it never grows past what is held before this write, or what the
 // write could still add, beyond what these bytes need: one large write is
 // held in room of its own size.
-bool ColumnAligner::Hold(std::string_view bytes, std::size_t later) {
+inline bool ColumnAligner::Hold(std::string_view bytes, std::size_t later) {
+  if (bytes.empty()) return true;
   if (bytes.size() > text_.capacity() - text_.size()) {
     const std::size_t need = text_.size() + bytes.size();
     const std::size_t most = need + std::max(later, held_before_);
-    const std::size_t doubled = std::max(2 * text_.capacity(), kFirstCapacity);
+    const std::size_t doubled = 2 * text_.capacity();
     if (!text_.Reserve(std::max(need, std::min(doubled, most)))) return false;
   }
   (void)text_.Append(bytes);  // the room is there
@@ -175,13 +184,16 @@ bool ColumnAligner::Hold(std::string_view bytes, std::size_t later) {
 }
 
 // The one place a line without a tab goes straight out, after all that is
-// held, from the caller's bytes.
-std::error_code ColumnAligner::WriteTablessLine(std::string_view line) {
+// held, from the caller's bytes. False, with the failure kept for
+// TakeWriteError(), when a write fails.
+inline bool ColumnAligner::WriteTablessLine(std::string_view line) {
   if (!text_.empty()) {
-    if (std::error_code e = WriteOut()) return e;
+    if (std::error_code e = WriteOut()) {
+      write_error_ = e;
+      return false;
+    }
   }
-  if (!Emit(line) || !Emit("\n"sv)) return TakeWriteError();
-  return {};
+  return Emit(out_, line) && Emit(out_, "\n"sv);
 }
 
 std::error_code ColumnAligner::Flush() {
@@ -231,18 +243,25 @@ std::error_code ColumnAligner::WriteOut() {
 
 // Measures the blocks of two lines or more, then writes the lines: two
 // walks down the text. False, with the failure kept for TakeWriteError(),
-// when a write fails or memory runs out.
+// when a write fails or memory runs out. The loops keep what they use in
+// locals: each byte written through out_ could otherwise be a write to any
+// member, which the compiler would have to load again.
 bool ColumnAligner::WriteLines(std::string_view text, std::size_t blocks) {
-  BlockWalk walk(text);
   if (!widths_.Assign(blocks, 0)) {
     write_error_ = io::OutOfMemory();
     return false;
   }
-  while (walk.NextLine()) {
-    for (std::size_t k = 0; k < walk.in_blocks(); ++k) {
-      const BlockWalk::Cell cell = walk.NextCell();
-      std::size_t& width = widths_[cell.block];
-      width = std::max(width, WidthOf(settings_, cell.characters));
+  const AlignerSettings s = settings_;
+  std::size_t* const widths = widths_.data();
+  BlockWalk walk(text);
+  BlockWalk::Line line;
+  while (walk.NextLine(line)) {
+    BlockWalk::Numbers numbers = walk.numbers();
+    scan::Cells cells(text, line.begin, line.scan);
+    for (std::size_t k = 0; k < line.in_blocks; ++k) {
+      const Cell cell = CellOf(text, cells.Next());
+      std::size_t& width = widths[numbers.Of(k)];
+      width = std::max(width, WidthOf(s, cell.characters));
     }
   }
   if (walk.failed()) {
@@ -251,49 +270,53 @@ bool ColumnAligner::WriteLines(std::string_view text, std::size_t blocks) {
   }
   assert(walk.blocks() == blocks && "the blocks counted while taking lines");
 
+  io::Writer& out = out_;
   walk.Restart();
-  while (walk.NextLine()) {
-    for (std::size_t k = 0; k < walk.columns(); ++k) {
-      const BlockWalk::Cell cell = walk.NextCell();
-      const std::size_t width = cell.block == BlockWalk::kAlone
-                                    ? WidthOf(settings_, cell.characters)
-                                    : widths_[cell.block];
+  while (walk.NextLine(line)) {
+    BlockWalk::Numbers numbers = walk.numbers();
+    scan::Cells cells(text, line.begin, line.scan);
+    for (std::size_t k = 0; k < line.columns; ++k) {
+      const Cell cell = CellOf(text, cells.Next());
+      const std::size_t width = k < line.in_blocks
+                                    ? widths[numbers.Of(k)]
+                                    : WidthOf(s, cell.characters);
       // A block is at least as wide as each of its cells plus padding.
       assert(width >= cell.characters);
-      if (k > 0 && settings_.bars && !Emit("|"sv)) return false;
-      if (!Emit(cell.text) || !EmitPadding(width - cell.characters)) {
+      if (k > 0 && s.bars && !Emit(out, "|"sv)) return false;
+      if (!Emit(out, cell.text) || !EmitPadding(width - cell.characters)) {
         return false;
       }
     }
-    if (walk.columns() > 0 && settings_.bars && !Emit("|"sv)) return false;
-    if (!Emit(walk.rest())) return false;
-    if (walk.ended() && !Emit("\n"sv)) return false;
+    if (line.columns > 0 && s.bars && !Emit(out, "|"sv)) return false;
+    const std::size_t at = cells.at();
+    if (!Emit(out, text.substr(at, line.end - at))) return false;
+    if (line.ended && !Emit(out, "\n"sv)) return false;
   }
   return true;
 }
 
-// One write to out_: false, with the failure kept for TakeWriteError(),
+// One write to out: false, with the failure kept for TakeWriteError(),
 // when it fails or falls short. On the way of every byte written out, so
 // it keeps success free of any error_code: into a buffered writer with
 // room, it is an inline copy.
-inline bool ColumnAligner::Emit(std::string_view bytes) {
+inline bool ColumnAligner::Emit(io::Writer& out, std::string_view bytes) {
   if (bytes.empty()) return true;
-  const io::WriteResult r = out_.Write(bytes);
+  const io::WriteResult r = out.Write(bytes);
   if (!r.error && r.written >= bytes.size()) return true;
   write_error_ = r.error ? r.error : io::ShortWrite();
   return false;
 }
 
+// Most runs are no longer than one written before; pad_ begins with 64.
 inline bool ColumnAligner::EmitPadding(std::size_t n) {
-  // Most runs are no longer than one written before.
-  if (n <= pad_.size()) return Emit(pad_.view().substr(0, n));
+  if (n <= pad_.size()) return Emit(out_, pad_.view().substr(0, n));
   while (n > 0) {
     const std::size_t run = std::min(n, kMaxPadRun);
     if (pad_.size() < run && !pad_.Assign(run, settings_.pad_char)) {
       write_error_ = io::OutOfMemory();
       return false;
     }
-    if (!Emit(pad_.view().substr(0, run))) return false;
+    if (!Emit(out_, pad_.view().substr(0, run))) return false;
     n -= run;
   }
   return true;

@@ -91,30 +91,32 @@ class ColumnAligner final : public io::Writer {
                                      std::size_t& taken);
   void EndLine(std::size_t tabs);
   [[nodiscard]] bool Hold(std::string_view bytes, std::size_t later);
-  [[nodiscard]] std::error_code WriteTablessLine(std::string_view line);
+  [[nodiscard]] bool WriteTablessLine(std::string_view line);
   [[nodiscard]] std::error_code Fail(std::error_code e);
   void Clear();
   [[nodiscard]] std::error_code WriteOut();
   [[nodiscard]] bool WriteLines(std::string_view text, std::size_t blocks);
-  [[nodiscard]] bool Emit(std::string_view bytes);
+  [[nodiscard]] bool Emit(io::Writer& out, std::string_view bytes);
   [[nodiscard]] bool EmitPadding(std::size_t n);
   [[nodiscard]] std::error_code TakeWriteError();
 
   io::Writer& out_;
   const AlignerSettings settings_;
-  io::Buffer<char> text_;  // collected lines that are not written out yet
-  bool open_ = false;      // text_ ends in an unfinished line
-  std::size_t open_tabs_ = 0;  // the tabs of that line
+  // The buffers begin inside the aligner, so that a short table needs no
+  // heap.
+  io::SmallBuffer<char, 256> text_;  // collected lines not written out yet
+  bool open_ = false;                // text_ ends in an unfinished line
+  std::size_t open_tabs_ = 0;        // the tabs of that line
   // The column cells of the last two finished lines held, and the blocks
   // of two lines or more that the lines before them start.
   std::size_t above_ = 0;
   std::size_t last_ = 0;
   std::size_t blocks_ = 0;
-  std::size_t held_before_ = 0;  // text_'s size when this write began
-  std::error_code error_;        // the first failure, until Flush()
-  std::error_code write_error_;  // the failure that ended a write-out
-  io::Buffer<char> pad_;         // pad_char repeated, for padding runs
-  io::Buffer<std::size_t> widths_;  // of each numbered block, at Flush()
+  std::size_t held_before_ = 0;    // text_'s size when this write began
+  std::error_code error_;          // the first failure, until Flush()
+  std::error_code write_error_;    // the failure that ended a write-out
+  io::SmallBuffer<char, 64> pad_;  // pad_char repeated, for padding runs
+  io::SmallBuffer<std::size_t, 8> widths_;  // of each numbered block
 };
 
 }  // namespace logtable::text

@@ -52,17 +52,7 @@ std::size_t CountCharacters(std::string_view bytes) {
   std::size_t count = 0;
   std::size_t i = 0;
   while (i < bytes.size()) {
-    // ASCII and two-byte sequences, the common characters, need no
-    // decoding: a lead byte C2 to DF and any continuation byte make one.
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80) {
-      ++i;
-    } else if (b >= 0xC2 && b <= 0xDF && i + 1 < bytes.size() &&
-               IsContinuation(static_cast<unsigned char>(bytes[i + 1]))) {
-      i += 2;
-    } else {
-      i += Decode(bytes.substr(i)).length;
-    }
+    i += Decode(bytes.substr(i)).length;
     ++count;
   }
   return count;
