@@ -1,11 +1,21 @@
-// The aligner's one line scanner: where a line ends and how many tabs it
-// has, and where a cell's tab is. Internal to the aligner.
+// The aligner's one line scanner: where each line ends and how many tabs
+// it has (Scanner), and where each of a line's column cells ends and how
+// many characters it has (Cells). Internal to the aligner.
 //
-// Each function has a plain form, the obvious loop over memchr, and a fast
-// twin beside it. LOGTABLE_FAST_PATHS=OFF (CMake) builds the plain forms
-// alone, and the tests run in both modes, so that each twin is held to the
-// same results; LOGTABLE_NO_FAST_LINES or LOGTABLE_NO_FAST_CELLS turns one
-// off, for bench/aligner.sh to measure its gain.
+//   scan::Scanner lines(text);
+//   const scan::Line l = lines.ScanLine(0);        // the first line
+//   scan::Cells cells(text, 0, l);
+//   for (std::size_t k = 0; k < l.tabs; ++k) {
+//     const scan::Cell c = cells.Next();           // [c.begin, c.tab)
+//     std::size_t n = scan::CharactersOf(text, c);
+//   }
+//   // [cells.at(), l.end) is the line's trailing cell
+//
+// Each has a plain form, the obvious loop over memchr, and a fast twin
+// beside it, whose opening comment gives its gain. LOGTABLE_FAST_PATHS=OFF
+// (CMake) builds the plain forms alone, and the tests run in both modes,
+// so the twins are held to the same results; LOGTABLE_NO_FAST_LINES or
+// LOGTABLE_NO_FAST_CELLS turns one of them off, for bench/aligner.sh.
 
 #ifndef LOGTABLE_UTILS_TEXT_LINE_SCAN_HPP_
 #define LOGTABLE_UTILS_TEXT_LINE_SCAN_HPP_
@@ -32,41 +42,53 @@ namespace logtable::text::scan {
 struct Line {
   std::size_t end = 0;   // where its line feed is, or the text's size
   std::size_t tabs = 0;  // how many tabs come before that
-  // Of its first 64 bytes, bit i for byte i: its tabs, and its bytes that
-  // are not ASCII. Only the fast scanner sets them.
+  // Of its first 64 bytes, bit i for byte i: its tabs, its continuation
+  // bytes (10xxxxxx) and its lead bytes of two-byte sequences (C2 to DF).
+  // Only the fast Scanner sets them, for the fast Cells.
   std::uint64_t tab_bits = 0;
-  std::uint64_t high_bits = 0;
+  std::uint64_t continuation_bits = 0;
+  std::uint64_t two_bits = 0;
 };
 
+inline constexpr std::size_t kUncounted = static_cast<std::size_t>(-1);
+
 struct Cell {
-  std::size_t begin;  // where the cell's text begins
-  std::size_t tab;    // where its tab is
-  bool ascii;         // its bytes are ASCII (false: not looked at)
+  std::size_t begin;       // where the cell's text begins
+  std::size_t tab;         // where its tab is
+  std::size_t characters;  // in its text, or kUncounted
 };
+
+// The characters of a cell that Cells found: counted by Cells, or now.
+inline std::size_t CharactersOf(std::string_view text, const Cell& c) {
+  if (c.characters != kUncounted) return c.characters;
+  return CountCharacters(text.substr(c.begin, c.tab - c.begin));
+}
 
 namespace plain {
 
-// Reads the lines of a text, in any order.
+// Reads the lines of a text.
 class Scanner {
  public:
   explicit Scanner(std::string_view s) : s_(s) {}
 
   // The line that begins at from, which is inside the text.
-  Line ScanLine(std::size_t from) {
+  Line ScanLine(std::size_t from) const {
     const char* begin = s_.data() + from;
     const auto* lf =
         static_cast<const char*>(std::memchr(begin, '\n', s_.size() - from));
     const char* end = lf != nullptr ? lf : s_.data() + s_.size();
-    return {static_cast<std::size_t>(end - s_.data()),
-            static_cast<std::size_t>(std::count(begin, end, '\t'))};
+    Line l;
+    l.end = static_cast<std::size_t>(end - s_.data());
+    l.tabs = static_cast<std::size_t>(std::count(begin, end, '\t'));
+    return l;
   }
 
  private:
   std::string_view s_;
 };
 
-// The column cells of a line of text that ScanLine() scanned from begin,
-// one by one: each Next() finds the tab after the last.
+// The column cells of a line of text that begins at `begin`, one by one:
+// each Next() finds the tab after the last. The line has as many as tabs.
 class Cells {
  public:
   Cells(std::string_view text, std::size_t begin, const Line& /*line*/)
@@ -75,7 +97,8 @@ class Cells {
   Cell Next() {
     const auto* tab = static_cast<const char*>(
         std::memchr(text_.data() + at_, '\t', text_.size() - at_));
-    const Cell c{at_, static_cast<std::size_t>(tab - text_.data()), false};
+    const Cell c{at_, static_cast<std::size_t>(tab - text_.data()),
+                 kUncounted};
     at_ = c.tab + 1;
     return c;
   }
@@ -86,74 +109,95 @@ class Cells {
   std::size_t at_;
 };
 
-// The characters of a cell that Cells found.
-inline std::size_t CharactersOf(std::string_view text, const Cell& c) {
-  const std::string_view cell(text.data() + c.begin, c.tab - c.begin);
-  return c.ascii ? cell.size() : CountCharacters(cell);
-}
-
 }  // namespace plain
 
 namespace fast {
 
-// Short lines and cells are read a word of eight bytes at a time: a word
-// holds the bytes in text order from its low byte up, and a test of the
-// word marks each byte it finds by that byte's top bit.
+// Masks of 64 bytes of text, bit i for byte i.
+struct Masks {
+  std::uint64_t lf = 0;
+  std::uint64_t tab = 0;
+  std::uint64_t continuation = 0;  // 10xxxxxx
+  std::uint64_t two = 0;           // C2 to DF
+};
+
 inline constexpr std::uint64_t kOnes = 0x0101010101010101;
-inline constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-inline constexpr std::uint64_t kHigh = ~kLow7;
-inline constexpr std::uint64_t kBits1To4 = 0x1E1E1E1E1E1E1E1E;
 
-// Lines and cells are read word by word for this many bytes, then by
-// memchr.
-inline constexpr std::size_t kShort = 64;
-
-// The eight bytes of s from i on (i < s.size()), with 0 for bytes past its
-// end.
-inline std::uint64_t WordAt(std::string_view s, std::size_t i) {
-  std::uint64_t w = 0;
-  if (i + 8 <= s.size()) {
-    std::memcpy(&w, s.data() + i, 8);
-  } else if (s.size() >= 8) {
-    // The last eight bytes, moved down past those before i.
-    std::memcpy(&w, s.data() + s.size() - 8, 8);
-    if constexpr (std::endian::native == std::endian::big) {
-      w = __builtin_bswap64(w);
-    }
-    return w >> (8 * (i + 8 - s.size()));
-  } else {
-    for (std::size_t k = s.size(); k-- > i;) {
-      w = (w << 8) | static_cast<unsigned char>(s[k]);
-    }
-    return w;
+// The masks of the 64 bytes at p: by SSE2 compares where there are, else
+// eight bytes at a time in a word, each test marking a byte by its top bit.
+inline Masks MasksOf(const char* p) {
+  Masks m;
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i tab = _mm_set1_epi8('\t');
+  // Signed, the continuation bytes are those below -64 (0xC0), and the
+  // two-byte leads those from -62 (0xC2) to -33 (0xDF).
+  const __m128i c0 = _mm_set1_epi8(-64);
+  const __m128i c1 = _mm_set1_epi8(-63);
+  const __m128i e0 = _mm_set1_epi8(-32);
+  const auto bits = [](__m128i x) {
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(x)));
+  };
+  for (int i = 0; i < 64; i += 16) {
+    __m128i v;
+    std::memcpy(&v, p + i, sizeof v);
+    m.lf |= bits(_mm_cmpeq_epi8(v, lf)) << i;
+    m.tab |= bits(_mm_cmpeq_epi8(v, tab)) << i;
+    m.continuation |= bits(_mm_cmplt_epi8(v, c0)) << i;
+    m.two |= bits(_mm_and_si128(_mm_cmpgt_epi8(v, c1), _mm_cmplt_epi8(v, e0)))
+             << i;
   }
-  if constexpr (std::endian::native == std::endian::big) {
-    w = __builtin_bswap64(w);
+#else
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
+  constexpr std::uint64_t kHigh = ~kLow7;
+  constexpr std::uint64_t kBits1To4 = 0x1E1E1E1E1E1E1E1E;
+  // The bytes of w equal to c: a byte of x is 0 exactly when neither adding
+  // 0x7F to its low bits nor its own top bit sets the top bit.
+  const auto equal = [](std::uint64_t w, unsigned char c) {
+    const std::uint64_t x = w ^ (kOnes * c);
+    return ~(((x & kLow7) + kLow7) | x) & kHigh;
+  };
+  // The top bits of the bytes moved to the low eight bits: the product
+  // moves each byte's to a bit of the top byte of its own, and no two meet.
+  const auto gather = [](std::uint64_t marks) {
+    return ((marks >> 7) * 0x0102040810204080) >> 56;
+  };
+  for (int i = 0; i < 64; i += 8) {
+    unsigned char b[8];
+    std::memcpy(b, p + i, 8);
+    std::uint64_t w = 0;
+    for (int k = 7; k >= 0; --k) w = (w << 8) | b[k];
+    const std::uint64_t high = w & kHigh;
+    const std::uint64_t lead = high & (w << 1);  // 11xxxxxx
+    // 110xxxxx, but not C0 or C1, which begin only overlong forms.
+    const std::uint64_t two = lead & ~(w << 2) & ((w & kBits1To4) + kLow7);
+    m.lf |= gather(equal(w, '\n')) << i;
+    m.tab |= gather(equal(w, '\t')) << i;
+    m.continuation |= gather(high & ~lead) << i;
+    m.two |= gather(two) << i;
   }
-  return w;
+#endif
+  return m;
 }
 
-// The bytes of w equal to c.
-inline std::uint64_t Marks(std::uint64_t w, char c) {
-  const std::uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
-  // A byte of x is 0 exactly when neither adding 0x7F to its low bits nor
-  // its own top bit sets the top bit; no carry crosses into the next byte.
-  return ~(((x & kLow7) + kLow7) | x) & kHigh;
+// The masks of the 64 bytes of s from `at` on; bytes past its end are 0.
+inline Masks MasksAt(std::string_view s, std::size_t at) {
+  if (at >= s.size()) return {};
+  if (s.size() - at >= 64) return MasksOf(s.data() + at);
+  // The last bytes, in a block of their own padded with zeros.
+  char last[64] = {};
+  std::memcpy(last, s.data() + at, s.size() - at);
+  return MasksOf(last);
 }
 
-inline std::size_t CountMarks(std::uint64_t marks) {
-  return static_cast<std::size_t>(((marks >> 7) * kOnes) >> 56);
-}
-
-// Where the first marked byte is; marks is not 0.
-inline std::size_t FirstMark(std::uint64_t marks) {
-  return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-}
-
-// The bits below the first mark: those of the bytes before the first marked
-// one, and the mark's own byte's low bits; all, if nothing is marked.
-inline std::uint64_t BeforeFirst(std::uint64_t marks) {
-  return (marks & -marks) - 1;
+// The bits set in x (std::popcount needs an instruction that x86-64 does
+// not promise, and calls a function without it).
+inline std::size_t Count(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555;
+  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<std::size_t>((x * kOnes) >> 56);
 }
 
 // The tabs in s, compared 32 bytes at a time into a byte counter, which the
@@ -170,64 +214,13 @@ inline std::size_t CountTabs(std::string_view s) {
   return n;
 }
 
-// The marked bytes of a word as the low eight bits, bit i for byte i: the
-// multiplication moves each byte's mark to a bit of the top byte of its
-// own, and no two products meet.
-inline std::uint64_t Gather(std::uint64_t marks) {
-  return ((marks >> 7) * 0x0102040810204080) >> 56;
-}
-
-// The line feeds, tabs and bytes that are not ASCII of 64 bytes of text,
-// bit i for byte i.
-struct Masks {
-  std::uint64_t lf = 0;
-  std::uint64_t tab = 0;
-  std::uint64_t high = 0;
-};
-
-// The masks of the 64 bytes at p: by SSE2 compares where there are, else a
-// word of eight bytes at a time.
-inline Masks MasksOf(const char* p) {
-  Masks m;
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i tab = _mm_set1_epi8('\t');
-  for (int i = 0; i < 64; i += 16) {
-    __m128i v;
-    std::memcpy(&v, p + i, sizeof v);
-    const auto bits = [](__m128i x) {
-      return static_cast<std::uint64_t>(
-          static_cast<unsigned>(_mm_movemask_epi8(x)));
-    };
-    m.lf |= bits(_mm_cmpeq_epi8(v, lf)) << i;
-    m.tab |= bits(_mm_cmpeq_epi8(v, tab)) << i;
-    m.high |= bits(v) << i;
-  }
-#else
-  for (int i = 0; i < 64; i += 8) {
-    const std::uint64_t w = WordAt(std::string_view(p + i, 8), 0);
-    m.lf |= Gather(Marks(w, '\n')) << i;
-    m.tab |= Gather(Marks(w, '\t')) << i;
-    m.high |= Gather(w & kHigh) << i;
-  }
-#endif
-  return m;
-}
-
-// The bits set in x.
-inline std::size_t Count(std::uint64_t x) {
-  x -= (x >> 1) & 0x5555555555555555;
-  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return static_cast<std::size_t>((x * kOnes) >> 56);
-}
-
 // plain::Scanner, reading the text in blocks of 64 bytes, each made into
-// masks once: a line is found and its tabs counted by a few operations on
+// masks once. A line is found and its tabs counted by a few operations on
 // the masks of the 64 bytes from its start, with no call, and its bits are
-// set for Cells. Past 64 bytes, memchr finds the line feed and vector
+// kept for Cells; past them, memchr finds the line feed and vector
 // compares count the tabs. Lines are best read in order: the scanner keeps
-// the last two blocks.
+// the last two blocks. Inlined, so that what a caller does not use of a
+// Line is not made.
 class Scanner {
  public:
   explicit Scanner(std::string_view s) : s_(s) {}
@@ -235,79 +228,72 @@ class Scanner {
   [[gnu::always_inline]] Line ScanLine(std::size_t from) {
     const std::size_t shift = from % 64;
     const Masks& first = BlockAt(from / 64);
-    Line l;
     // Most short lines end in the block they begin in.
     if (const std::uint64_t lf = first.lf >> shift; lf != 0) {
-      const std::uint64_t before = (lf & -lf) - 1;
-      l.end = from + static_cast<std::size_t>(std::countr_zero(lf));
-      l.tab_bits = (first.tab >> shift) & before;
-      l.high_bits = (first.high >> shift) & before;
-      l.tabs = Count(l.tab_bits);
-      return l;
+      return Short(from, lf, first.tab >> shift, first.continuation >> shift,
+                   first.two >> shift);
     }
-    const Masks m = Window(from);
-    if (m.lf != 0) {
-      const std::uint64_t before = (m.lf & -m.lf) - 1;
-      l.end = from + static_cast<std::size_t>(std::countr_zero(m.lf));
-      l.tab_bits = m.tab & before;
-      l.high_bits = m.high & before;
-      l.tabs = Count(l.tab_bits);
-      return l;
-    }
-    l.tab_bits = m.tab;
-    l.high_bits = m.high;
+    const Masks& second = BlockAt(from / 64 + 1);
+    const auto join = [shift](std::uint64_t lo, std::uint64_t hi) {
+      return shift == 0 ? lo : (lo >> shift) | (hi << (64 - shift));
+    };
+    const std::uint64_t lf = join(first.lf, second.lf);
+    const std::uint64_t tab = join(first.tab, second.tab);
+    const std::uint64_t continuation =
+        join(first.continuation, second.continuation);
+    const std::uint64_t two = join(first.two, second.two);
+    if (lf != 0) return Short(from, lf, tab, continuation, two);
+    Line l;
+    l.tab_bits = tab;
+    l.continuation_bits = continuation;
+    l.two_bits = two;
     const std::size_t rest = std::min(from + 64, s_.size());
-    const std::size_t lf = s_.find('\n', rest);
-    l.end = lf == std::string_view::npos ? s_.size() : lf;
-    l.tabs = Count(m.tab) + CountTabs(s_.substr(rest, l.end - rest));
+    const std::size_t found = s_.find('\n', rest);
+    l.end = found == std::string_view::npos ? s_.size() : found;
+    l.tabs = Count(tab) + CountTabs(s_.substr(rest, l.end - rest));
     return l;
   }
 
  private:
+  // A line of at most 64 bytes: lf holds its line feed.
+  static Line Short(std::size_t from, std::uint64_t lf, std::uint64_t tab,
+                    std::uint64_t continuation, std::uint64_t two) {
+    const std::uint64_t before = (lf & -lf) - 1;
+    Line l;
+    l.end = from + static_cast<std::size_t>(std::countr_zero(lf));
+    l.tab_bits = tab & before;
+    l.continuation_bits = continuation & before;
+    l.two_bits = two & before;
+    l.tabs = Count(l.tab_bits);
+    return l;
+  }
+
   struct Block {
     std::size_t index = static_cast<std::size_t>(-1);
     Masks masks;
   };
 
-  // The masks of the 64 bytes from `from` on; bytes past the text are 0.
-  Masks Window(std::size_t from) {
-    const std::size_t b = from / 64;
-    const std::size_t shift = from % 64;
-    const Masks& low = BlockAt(b);
-    if (shift == 0) return low;
-    const Masks& high = BlockAt(b + 1);
-    const auto join = [shift](std::uint64_t lo, std::uint64_t hi) {
-      return (lo >> shift) | (hi << (64 - shift));
-    };
-    return {join(low.lf, high.lf), join(low.tab, high.tab),
-            join(low.high, high.high)};
-  }
-
   const Masks& BlockAt(std::size_t b) {
     Block& slot = blocks_[b % 2];
     if (slot.index != b) {
       slot.index = b;
-      slot.masks = Load(b);
+      slot.masks = MasksAt(s_, b * 64);
     }
     return slot.masks;
-  }
-
-  Masks Load(std::size_t b) const {
-    const std::size_t at = b * 64;
-    if (at >= s_.size()) return {};
-    if (s_.size() - at >= 64) return MasksOf(s_.data() + at);
-    // The last bytes, in a block of their own padded with zeros.
-    char last[64] = {};
-    std::memcpy(last, s_.data() + at, s_.size() - at);
-    return MasksOf(last);
   }
 
   std::string_view s_;
   Block blocks_[2];
 };
 
-// plain::Cells, but the tabs among the first 64 bytes come from the line's
-// bits, with no search, and so does whether a cell there is ASCII.
+// plain::Cells, but the tabs come from masks, with no search: those of the
+// line's first 64 bytes from its scan, and then those of each 64 bytes
+// after, made as the cells reach them. A cell longer than 64 bytes is
+// searched for its tab by memchr. The same masks count a cell's characters
+// without decoding when its every continuation byte ends a two-byte
+// sequence (Latin, Greek, Cyrillic, Hebrew, Arabic): it has as many as it
+// has bytes that are not continuation bytes. Any other cell, and a cell
+// across two blocks, is left uncounted.
 class Cells {
  public:
   Cells(std::string_view text, std::size_t begin, const Line& line)
@@ -315,65 +301,63 @@ class Cells {
         base_(begin),
         at_(begin),
         tabs_(line.tab_bits),
-        high_(line.high_bits) {}
+        continuation_(line.continuation_bits),
+        two_(line.two_bits) {}
 
-  Cell Next() {
-    if (tabs_ != 0) {
-      const auto i = static_cast<std::size_t>(std::countr_zero(tabs_));
-      // The bits of the bytes up to the tab; those of earlier cells are
-      // cleared already.
-      const std::uint64_t before = tabs_ ^ (tabs_ - 1);
-      tabs_ &= tabs_ - 1;
-      const Cell c{at_, base_ + i, (high_ & before) == 0};
-      high_ &= ~before;
-      at_ = c.tab + 1;
-      return c;
+  [[gnu::always_inline]] Cell Next() {
+    if (tabs_ == 0) Refill();
+    const auto i = static_cast<std::size_t>(std::countr_zero(tabs_));
+    // The bits of the bytes up to the tab; those of earlier cells are
+    // cleared already.
+    const std::uint64_t before = tabs_ ^ (tabs_ - 1);
+    tabs_ &= tabs_ - 1;
+    const std::uint64_t continuation = continuation_ & before;
+    const std::uint64_t two = two_ & before;
+    continuation_ &= ~before;
+    two_ &= ~before;
+    Cell c{at_, base_ + i, kUncounted};
+    if (!across_) {
+      if (continuation == 0) {
+        c.characters = c.tab - c.begin;
+      } else if ((continuation & ~(two << 1)) == 0) {
+        c.characters = c.tab - c.begin - Count(continuation);
+      }
     }
-    // Past the first 64 bytes.
-    const std::size_t from = std::max(at_, base_ + kShort);
-    const auto* tab = static_cast<const char*>(
-        std::memchr(text_.data() + from, '\t', text_.size() - from));
-    const Cell c{at_, static_cast<std::size_t>(tab - text_.data()), false};
+    across_ = false;
     at_ = c.tab + 1;
     return c;
   }
   std::size_t at() const { return at_; }
 
  private:
-  std::string_view text_;
-  std::size_t base_;  // where the line begins
-  std::size_t at_;
-  std::uint64_t tabs_;  // the tabs among the first 64 bytes not yet taken
-  std::uint64_t high_;  // the bytes not ASCII among them, not yet taken
-};
-
-// plain::CharactersOf() without decoding, for a cell whose every
-// continuation byte ends a two-byte sequence (a lead byte C2 to DF, then
-// one continuation byte: Latin, Greek, Cyrillic, Hebrew, Arabic): such a
-// cell is as many characters as it has bytes that are not continuation
-// bytes. It reads the cell a word at a time; any other cell is left to
-// CountCharacters().
-inline std::size_t CharactersOf(std::string_view text, const Cell& c) {
-  const std::size_t size = c.tab - c.begin;
-  if (c.ascii) return size;
-  std::size_t continuations = 0;
-  std::uint64_t carry = 0;  // a two-byte lead byte ended the word before
-  for (std::size_t i = c.begin; i < c.tab; i += 8) {
-    std::uint64_t w = WordAt(text, i);
-    if (c.tab - i < 8) w &= (std::uint64_t{1} << (8 * (c.tab - i))) - 1;
-    const std::uint64_t high = w & kHigh;
-    const std::uint64_t lead = high & (w << 1);  // 11xxxxxx
-    const std::uint64_t continuation = high & ~lead;
-    // 110xxxxx, but not C0 or C1, which begin only overlong forms.
-    const std::uint64_t two = lead & ~(w << 2) & ((w & kBits1To4) + kLow7);
-    if ((continuation & ~((two << 8) | carry)) != 0) {
-      return CountCharacters(text.substr(c.begin, size));
+  // Moves the masks on to the next 64 bytes that hold a tab; the line holds
+  // one more.
+  [[gnu::always_inline]] void Refill() {
+    across_ = true;
+    std::size_t next = base_ + 64;
+    Masks m = MasksAt(text_, next);
+    if (m.tab == 0) {
+      const auto* tab = static_cast<const char*>(std::memchr(
+          text_.data() + next + 64, '\t', text_.size() - next - 64));
+      next = static_cast<std::size_t>(tab - text_.data());
+      m = MasksAt(text_, next);
     }
-    carry = two >> 56;
-    continuations += CountMarks(continuation);
+    base_ = next;
+    tabs_ = m.tab;
+    continuation_ = m.continuation;
+    two_ = m.two;
   }
-  return size - continuations;
-}
+
+  std::string_view text_;
+  std::size_t base_;  // where the bytes the masks are of begin
+  std::size_t at_;
+  // Of the bytes from base_ on: the tabs not yet taken, and the bytes of
+  // cells not yet taken.
+  std::uint64_t tabs_;
+  std::uint64_t continuation_;
+  std::uint64_t two_;
+  bool across_ = false;  // the next cell began before base_
+};
 
 }  // namespace fast
 
@@ -381,11 +365,6 @@ inline std::size_t CharactersOf(std::string_view text, const Cell& c) {
 using fast::Scanner;
 #else
 using plain::Scanner;
-#endif
-#if LOGTABLE_FAST_PATHS && !defined(LOGTABLE_NO_FAST_CHARACTERS)
-using fast::CharactersOf;
-#else
-using plain::CharactersOf;
 #endif
 // The fast Cells reads the bits that only the fast Scanner sets.
 #if LOGTABLE_FAST_PATHS && !defined(LOGTABLE_NO_FAST_LINES) && \
