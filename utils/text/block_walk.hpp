@@ -18,7 +18,7 @@
 //       const Cell cell = CellOf(text, cells.Next());
 //       if (k < line.in_blocks) ... numbers.Of(k) ...
 //     }
-//     ... text.substr(cells.at(), line.end - cells.at()) is the trailing cell
+//     ... Slice(text, cells.at(), line.end) is the trailing cell
 //   }
 //
 // NextLine() returns false at the end and when memory runs out; failed()
@@ -33,6 +33,7 @@
 
 #include "utils/io/buffer.hpp"
 #include "utils/text/line_scan.hpp"
+#include "utils/text/slice.hpp"
 
 namespace logtable::text {
 
@@ -43,7 +44,7 @@ struct Cell {
 };
 
 inline Cell CellOf(std::string_view text, const scan::Cell& c) {
-  return {text.substr(c.begin, c.tab - c.begin), scan::CharactersOf(text, c)};
+  return {Slice(text, c.begin, c.tab), scan::CharactersOf(text, c)};
 }
 
 class BlockWalk {

@@ -7,6 +7,7 @@
 
 #include "utils/text/block_walk.hpp"
 #include "utils/text/line_scan.hpp"
+#include "utils/text/slice.hpp"
 
 namespace logtable::text {
 namespace {
@@ -99,7 +100,7 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
       const std::size_t stop = ends ? l.end + 1 : piece.size();
       if (open_) {
         // The line held unfinished goes on; only a piece begins so.
-        if (!Hold(piece.substr(at, stop - at), later(stop))) {
+        if (!Hold(Slice(piece, at, stop), later(stop))) {
           taken = done + at;
           return io::OutOfMemory();
         }
@@ -123,11 +124,11 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
       }
       std::size_t lf_piece = p;
       if (l.tabs == 0 && (ends || EndsInNextPiece(pieces, lf_piece))) {
-        if (!Hold(piece.substr(batch, at - batch), later(at))) {
+        if (!Hold(Slice(piece, batch, at), later(at))) {
           taken = done + batch;
           return io::OutOfMemory();
         }
-        const std::string_view line = piece.substr(at, l.end - at);
+        const std::string_view line = Slice(piece, at, l.end);
         at = stop;
         if (lf_piece != p) {
           // Its line feed begins a later piece, where taking goes on.
@@ -148,7 +149,7 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
       open_tabs_ = l.tabs;
       at = piece.size();
     }
-    if (!Hold(piece.substr(batch, at - batch), later(at))) {
+    if (!Hold(Slice(piece, batch, at), later(at))) {
       taken = done + batch;
       return io::OutOfMemory();
     }
@@ -289,7 +290,7 @@ bool ColumnAligner::WriteLines(std::string_view text, std::size_t blocks) {
     }
     if (line.columns > 0 && s.bars && !Emit(out, "|"sv)) return false;
     const std::size_t at = cells.at();
-    if (!Emit(out, text.substr(at, line.end - at))) return false;
+    if (!Emit(out, Slice(text, at, line.end))) return false;
     if (line.ended && !Emit(out, "\n"sv)) return false;
   }
   return true;
@@ -309,14 +310,14 @@ inline bool ColumnAligner::Emit(io::Writer& out, std::string_view bytes) {
 
 // Most runs are no longer than one written before; pad_ begins with 64.
 inline bool ColumnAligner::EmitPadding(std::size_t n) {
-  if (n <= pad_.size()) return Emit(out_, pad_.view().substr(0, n));
+  if (n <= pad_.size()) return Emit(out_, Slice(pad_.view(), 0, n));
   while (n > 0) {
     const std::size_t run = std::min(n, kMaxPadRun);
     if (pad_.size() < run && !pad_.Assign(run, settings_.pad_char)) {
       write_error_ = io::OutOfMemory();
       return false;
     }
-    if (!Emit(out_, pad_.view().substr(0, run))) return false;
+    if (!Emit(out_, Slice(pad_.view(), 0, run))) return false;
     n -= run;
   }
   return true;

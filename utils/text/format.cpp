@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "utils/io/buffer.hpp"
+#include "utils/text/slice.hpp"
 
 namespace logtable::text {
 namespace {
@@ -36,17 +37,17 @@ std::size_t Split(std::string_view format,
        pct = format.find('%', from)) {
     const char verb = format[pct + 1];
     if (verb == 's' && next != args.end()) {
-      add(format.substr(i, pct - i));
+      add(Slice(format, i, pct));
       add(*next++);
       i = pct + 2;
     } else if (verb == '%') {
-      add(format.substr(i, pct + 1 - i));  // up to and with one "%"
+      add(Slice(format, i, pct + 1));  // up to and with one "%"
       i = pct + 2;
     }
     // Anything else stays in the text; a "%" right after it is looked at.
     from = verb == 's' || verb == '%' ? pct + 2 : pct + 1;
   }
-  add(format.substr(i));
+  add(Slice(format, i, format.size()));
   return n;
 }
 

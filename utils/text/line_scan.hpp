@@ -27,6 +27,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "utils/text/slice.hpp"
 #include "utils/text/utf8.hpp"
 
 #if defined(__SSE2__)
@@ -61,7 +62,7 @@ struct Cell {
 // The characters of a cell that Cells found: counted by Cells, or now.
 inline std::size_t CharactersOf(std::string_view text, const Cell& c) {
   if (c.characters != kUncounted) return c.characters;
-  return CountCharacters(text.substr(c.begin, c.tab - c.begin));
+  return CountCharacters(Slice(text, c.begin, c.tab));
 }
 
 namespace plain {
@@ -181,14 +182,19 @@ inline Masks MasksOf(const char* p) {
   return m;
 }
 
+// The masks of the last bytes of s from `at` on, fewer than 64, in a block
+// of their own padded with zeros. Once a text, so out of the loops.
+[[gnu::noinline]] inline Masks LastMasks(std::string_view s, std::size_t at) {
+  char last[64] = {};
+  std::memcpy(last, s.data() + at, s.size() - at);
+  return MasksOf(last);
+}
+
 // The masks of the 64 bytes of s from `at` on; bytes past its end are 0.
 inline Masks MasksAt(std::string_view s, std::size_t at) {
   if (at >= s.size()) return {};
   if (s.size() - at >= 64) return MasksOf(s.data() + at);
-  // The last bytes, in a block of their own padded with zeros.
-  char last[64] = {};
-  std::memcpy(last, s.data() + at, s.size() - at);
-  return MasksOf(last);
+  return LastMasks(s, at);
 }
 
 // The bits set in x (std::popcount needs an instruction that x86-64 does
@@ -250,7 +256,7 @@ class Scanner {
     const std::size_t rest = std::min(from + 64, s_.size());
     const std::size_t found = s_.find('\n', rest);
     l.end = found == std::string_view::npos ? s_.size() : found;
-    l.tabs = Count(tab) + CountTabs(s_.substr(rest, l.end - rest));
+    l.tabs = Count(tab) + CountTabs(Slice(s_, rest, l.end));
     return l;
   }
 

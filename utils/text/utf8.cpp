@@ -1,5 +1,7 @@
 #include "utils/text/utf8.hpp"
 
+#include "utils/text/slice.hpp"
+
 namespace logtable::text {
 namespace {
 
@@ -52,7 +54,7 @@ std::size_t CountCharacters(std::string_view bytes) {
   std::size_t count = 0;
   std::size_t i = 0;
   while (i < bytes.size()) {
-    i += Decode(bytes.substr(i)).length;
+    i += Decode(Slice(bytes, i, bytes.size())).length;
     ++count;
   }
   return count;
