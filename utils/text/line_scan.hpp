@@ -124,31 +124,31 @@ struct Masks {
 
 inline constexpr std::uint64_t kOnes = 0x0101010101010101;
 
-// The masks of the 64 bytes at p: by SSE2 compares where there are, else
-// eight bytes at a time in a word, each test marking a byte by its top bit.
-inline Masks MasksOf(const char* p) {
-  Masks m;
+// The masks are made a chunk at a time: 16 bytes by SSE2 compares where
+// there are, else eight in a word, each test marking a byte by its top
+// bit.
 #if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i tab = _mm_set1_epi8('\t');
-  // Signed, the continuation bytes are those below -64 (0xC0), and the
-  // two-byte leads those from -62 (0xC2) to -33 (0xDF).
-  const __m128i c0 = _mm_set1_epi8(-64);
-  const __m128i c1 = _mm_set1_epi8(-63);
-  const __m128i e0 = _mm_set1_epi8(-32);
+inline constexpr std::size_t kChunk = 16;
+#else
+inline constexpr std::size_t kChunk = 8;
+#endif
+
+// The masks of the chunk at p, in their low kChunk bits.
+inline Masks ChunkMasks(const char* p) {
+#if defined(__SSE2__)
+  __m128i v;
+  std::memcpy(&v, p, sizeof v);
   const auto bits = [](__m128i x) {
     return static_cast<std::uint64_t>(
         static_cast<unsigned>(_mm_movemask_epi8(x)));
   };
-  for (int i = 0; i < 64; i += 16) {
-    __m128i v;
-    std::memcpy(&v, p + i, sizeof v);
-    m.lf |= bits(_mm_cmpeq_epi8(v, lf)) << i;
-    m.tab |= bits(_mm_cmpeq_epi8(v, tab)) << i;
-    m.continuation |= bits(_mm_cmplt_epi8(v, c0)) << i;
-    m.two |= bits(_mm_and_si128(_mm_cmpgt_epi8(v, c1), _mm_cmplt_epi8(v, e0)))
-             << i;
-  }
+  // Signed, the continuation bytes are those below -64 (0xC0), and the
+  // two-byte leads those from -62 (0xC2) to -33 (0xDF).
+  return {bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+          bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
+          bits(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))),
+          bits(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)),
+                             _mm_cmplt_epi8(v, _mm_set1_epi8(-32))))};
 #else
   constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
   constexpr std::uint64_t kHigh = ~kLow7;
@@ -164,30 +164,55 @@ inline Masks MasksOf(const char* p) {
   const auto gather = [](std::uint64_t marks) {
     return ((marks >> 7) * 0x0102040810204080) >> 56;
   };
-  for (int i = 0; i < 64; i += 8) {
-    unsigned char b[8];
-    std::memcpy(b, p + i, 8);
-    std::uint64_t w = 0;
-    for (int k = 7; k >= 0; --k) w = (w << 8) | b[k];
-    const std::uint64_t high = w & kHigh;
-    const std::uint64_t lead = high & (w << 1);  // 11xxxxxx
-    // 110xxxxx, but not C0 or C1, which begin only overlong forms.
-    const std::uint64_t two = lead & ~(w << 2) & ((w & kBits1To4) + kLow7);
-    m.lf |= gather(equal(w, '\n')) << i;
-    m.tab |= gather(equal(w, '\t')) << i;
-    m.continuation |= gather(high & ~lead) << i;
-    m.two |= gather(two) << i;
-  }
+  unsigned char b[8];
+  std::memcpy(b, p, 8);
+  std::uint64_t w = 0;
+  for (int k = 7; k >= 0; --k) w = (w << 8) | b[k];
+  const std::uint64_t high = w & kHigh;
+  const std::uint64_t lead = high & (w << 1);  // 11xxxxxx
+  // 110xxxxx, but not C0 or C1, which begin only overlong forms.
+  const std::uint64_t two = lead & ~(w << 2) & ((w & kBits1To4) + kLow7);
+  return {gather(equal(w, '\n')), gather(equal(w, '\t')),
+          gather(high & ~lead), gather(two)};
 #endif
+}
+
+// m with the masks of c added from bit `at` on.
+inline void Add(Masks& m, const Masks& c, std::size_t at) {
+  m.lf |= c.lf << at;
+  m.tab |= c.tab << at;
+  m.continuation |= c.continuation << at;
+  m.two |= c.two << at;
+}
+
+// The masks of the 64 bytes at p.
+inline Masks MasksOf(const char* p) {
+  Masks m;
+  for (std::size_t i = 0; i < 64; i += kChunk) Add(m, ChunkMasks(p + i), i);
   return m;
 }
 
-// The masks of the last bytes of s from `at` on, fewer than 64, in a block
-// of their own padded with zeros. Once a text, so out of the loops.
+// The masks of the fewer than 64 bytes of s from `at` on: whole chunks,
+// then the chunk that ends s, moved down past what is already made, or,
+// for a text shorter than a chunk, a copy of it padded with zeros. Out of
+// the loops that inline the rest.
 [[gnu::noinline]] inline Masks LastMasks(std::string_view s, std::size_t at) {
-  char last[64] = {};
-  std::memcpy(last, s.data() + at, s.size() - at);
-  return MasksOf(last);
+  const std::size_t n = s.size() - at;
+  Masks m;
+  std::size_t i = 0;
+  for (; i + kChunk <= n; i += kChunk) Add(m, ChunkMasks(s.data() + at + i), i);
+  if (i == n) return m;
+  if (s.size() >= kChunk) {
+    Masks c = ChunkMasks(s.data() + s.size() - kChunk);
+    const std::size_t skip = kChunk - (n - i);
+    c = {c.lf >> skip, c.tab >> skip, c.continuation >> skip, c.two >> skip};
+    Add(m, c, i);
+    return m;
+  }
+  char chunk[kChunk] = {};
+  std::memcpy(chunk, s.data() + at, n);
+  Add(m, ChunkMasks(chunk), 0);
+  return m;
 }
 
 // The masks of the 64 bytes of s from `at` on; bytes past its end are 0.
