@@ -101,6 +101,37 @@ TEST(BufferedWriterTest, EachFailureIsReportedOnce) {
   }
 }
 
+// Pieces of every size, from none to more than a short copy takes, at
+// every place in the buffer, come out whole and in order.
+TEST(BufferedWriterTest, CopiesPiecesOfEverySize) {
+  RecordingWriter out;
+  BufferedWriter buffered(out, 64);
+  std::string all;
+  for (std::size_t n = 0; n <= 40; ++n) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      std::string piece;
+      for (std::size_t i = 0; i < n; ++i) {
+        piece += static_cast<char>('A' + (n * 7 + i * 3 + k) % 26);
+      }
+      all += piece;
+      EXPECT_EQ(buffered.Write(piece).written, n);
+    }
+  }
+  EXPECT_FALSE(buffered.Flush());
+  EXPECT_EQ(out.Joined(), all);
+}
+
+// Bytes that fill the buffer exactly are held, and go on as one write.
+TEST(BufferedWriterTest, ExactlyFullGoesOnAsOneWrite) {
+  RecordingWriter out(Fault::kFail, 1);  // a second write below fails
+  BufferedWriter buffered(out, 8);
+  EXPECT_FALSE(buffered.Write("1234").error);
+  EXPECT_FALSE(buffered.Write("5678").error);
+  EXPECT_TRUE(out.writes.empty());
+  EXPECT_FALSE(buffered.Flush());
+  EXPECT_EQ(out.writes, std::vector<std::string>{"12345678"});
+}
+
 TEST(BufferedWriterTest, ZeroCapacityBuffersNothing) {
   RecordingWriter out;
   BufferedWriter buffered(out, 0);

@@ -229,12 +229,27 @@ TEST(ColumnAlignerTest, FlushEmptiesTheAligner) {
   EXPECT_FALSE(aligner.Flush());
   out.writes.clear();
 
-  (void)aligner.Write("plain\n");
+  const std::string plain = "plain\n";
+  (void)aligner.Write(plain);
   EXPECT_EQ(out.Joined(), "plain\n") << "a tab-less line was held";
+  EXPECT_EQ(out.sources[0], plain.data()) << "a tab-less line was copied";
   (void)aligner.Write("a\tb\nc\td\nend\nheld\tcell");
   EXPECT_EQ(out.Joined(), "plain\na   |b\nc   |d\nend\n");
   EXPECT_FALSE(aligner.Flush());
   EXPECT_EQ(out.Joined(), "plain\na   |b\nc   |d\nend\nheld   |cell");
+}
+
+// An unfinished line with a tab, flushed, leaves nothing of itself behind:
+// a tab-less line written after it in pieces goes out at its end.
+TEST(ColumnAlignerTest, FlushForgetsAnUnfinishedLine) {
+  RecordingWriter out;
+  ColumnAligner aligner(out, kTable);
+  (void)aligner.Write("open");
+  (void)aligner.Write("\tcell");
+  EXPECT_FALSE(aligner.Flush());
+  (void)aligner.Write("pla");
+  (void)aligner.Write("in\n");
+  EXPECT_EQ(out.Joined(), "open   |cellplain\n");
 }
 
 // For every write of the standard table: a write that fails or falls short
@@ -346,19 +361,35 @@ TEST(ColumnAlignerTest, AnyNumberOfBlocks) {
   }
 }
 
+// More long lines than any fixed table of them could hold, each longer
+// than a block of the text, with its cell's tab past the first block.
+TEST(ColumnAlignerTest, ManyLongLines) {
+  std::string text;
+  for (std::size_t i = 0; i < 70; ++i) {
+    text += std::string(65 + i * 37 % 300, static_cast<char>('a' + i % 26)) +
+            "\t" + std::to_string(i) + (i % 9 == 8 ? "\n\n" : "\n");
+  }
+  EXPECT_EQ(Align(text), logtable_test::ModelAlign(text, kTable));
+}
+
 // Random texts of short cells, tabs and line feeds, checked against the plain
 // model: whole, and before Flush() as far as the last line with no tab.
 // Each goes in as one to three writes, gathered or not.
 TEST(ColumnAlignerTest, AgreesWithThePlainModel) {
-  // One text in three is mostly tabs, for shapes of many blocks, and one in
-  // three has long cells of every kind of UTF-8 sequence, well-formed or
-  // not, cut anywhere by tabs.
+  // One text in four is mostly tabs, for shapes of many blocks, one has
+  // long cells of every kind of UTF-8 sequence, well-formed or not, cut
+  // anywhere by tabs, and one has long lines.
   const std::vector<std::string_view> tokens[] = {
       {"a", "bb", "\t", "\t", "\t", "\n", "\n", "\xC3\xA9", "\xFF", "ccc"},
       {"a", "bb", "\t", "\t", "\t", "\t", "\t", "\t", "\n", "\n"},
       {"a", "\t", "\n", "bbbbbbb", "\xC3\xA9", "\xDF\xBF", "\xC2", "\x80",
        "\xC1\xBF", "\xE2\x9C\x93", "\xE2\x9C", "\xED\xA0\x80",
        "\xF0\x9F\x98\x80"},
+      // Lines and cells of tens and hundreds of bytes, across the 64-byte
+      // blocks the text is read in, sequences cut at their edges.
+      {"\t", "\t", "\n", "abcdefghijklmnopqrstuvwxyz0123456789",
+       "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+       "\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93", "\x80", "\xC3", "x"},
   };
   const AlignerSettings settings[] = {
       kTable,
@@ -366,9 +397,10 @@ TEST(ColumnAlignerTest, AgreesWithThePlainModel) {
       {.min_width = 0, .padding = 0, .pad_char = ' ', .bars = true},
   };
   std::mt19937 rng(20261222);
-  for (int round = 0; round < 4500; ++round) {
+  for (int round = 0; round < 6000; ++round) {
     std::string text;
-    const std::vector<std::string_view>& from = tokens[round / 3 % 3];
+    const std::vector<std::string_view>& from =
+        tokens[round / 3 % std::size(tokens)];
     for (std::uint32_t n = rng() % 60; n > 0; --n) {
       text += from[rng() % from.size()];
     }

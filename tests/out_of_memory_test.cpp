@@ -204,6 +204,22 @@ TEST_F(MemoryTest, ShortTableNeedsNoHeap) {
   EXPECT_EQ(out.out, "Log Type   |Message\nINFO       |Hello World\n");
 }
 
+// Many small writes grow the held text geometrically: a few allocations for
+// 100,000 writes, not one for each, which would be quadratic wherever
+// realloc copies.
+TEST_F(MemoryTest, ManySmallWritesGrowTheTextGeometrically) {
+  DiscardingWriter out;
+  logtable::text::ColumnAligner aligner(out, kTable);
+  std::size_t allocations = 0;
+  {
+    FailingAllocations count(-1);
+    for (int i = 0; i < 100000; ++i) (void)aligner.Write("cell\tcell\n");
+    allocations = made;
+  }
+  EXPECT_LE(allocations, 20U);
+  EXPECT_FALSE(aligner.Flush());
+}
+
 // A message of a line feed and 16 MiB without a tab: the long line goes
 // straight out, so printing needs next to no memory.
 TEST_F(MemoryTest, LongTablessLineIsNotHeld) {

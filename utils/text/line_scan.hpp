@@ -98,8 +98,7 @@ class Cells {
   Cell Next() {
     const auto* tab = static_cast<const char*>(
         std::memchr(text_.data() + at_, '\t', text_.size() - at_));
-    const Cell c{at_, static_cast<std::size_t>(tab - text_.data()),
-                 kUncounted};
+    const Cell c{at_, static_cast<std::size_t>(tab - text_.data()), kUncounted};
     at_ = c.tab + 1;
     return c;
   }
@@ -172,8 +171,8 @@ inline Masks ChunkMasks(const char* p) {
   const std::uint64_t lead = high & (w << 1);  // 11xxxxxx
   // 110xxxxx, but not C0 or C1, which begin only overlong forms.
   const std::uint64_t two = lead & ~(w << 2) & ((w & kBits1To4) + kLow7);
-  return {gather(equal(w, '\n')), gather(equal(w, '\t')),
-          gather(high & ~lead), gather(two)};
+  return {gather(equal(w, '\n')), gather(equal(w, '\t')), gather(high & ~lead),
+          gather(two)};
 #endif
 }
 
