@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # run.sh: builds the benchmarks (Release) and runs them all: start-up
-# instructions against the C reference, throughput of every message shape at
-# 1 MiB and 64 MiB against memcpy, WriteTable's instructions per byte for
-# each shape, and peak memory for 64 MiB messages.
+# instructions and size against the C reference, throughput of every message
+# shape at 1 MiB and 64 MiB against memcpy, the aligner's instructions per
+# byte against a quick two-pass aligner with the gain of each fast path,
+# WriteTable's instructions per byte for each shape, and peak memory for
+# 64 MiB messages.
 # Needs valgrind, GNU time and Google Benchmark (libbenchmark-dev).
 set -euo pipefail
 
@@ -11,6 +13,19 @@ build=$root/build-bench/bench
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
   -DLOGTABLE_BUILD_BENCH=ON -DLOGTABLE_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --parallel >/dev/null
+# The aligner with its fast paths off: all of them, and the cells alone
+# (the fast cells read the fast scanner's masks, so the scanner cannot go
+# alone).
+declare -A plain_flags=([all-off]="-DLOGTABLE_FAST_PATHS=OFF"
+  [cells-off]="-DCMAKE_CXX_FLAGS=-DLOGTABLE_NO_FAST_CELLS")
+variants=()
+for name in all-off cells-off; do
+  cmake -S "$root" -B "$build-$name" -DCMAKE_BUILD_TYPE=Release \
+    -DLOGTABLE_BUILD_BENCH=ON -DLOGTABLE_BUILD_TESTS=OFF -DLOGTABLE_PROGRAM=OFF \
+    -DLOGTABLE_INSTALL=OFF "${plain_flags[$name]}" >/dev/null
+  cmake --build "$build-$name" --parallel --target bench_aligner >/dev/null
+  variants+=("$name=$build-$name/bench/bench_aligner")
+done
 
 echo "== start-up"
 "$root/bench/startup.sh" "$build/logtable"
@@ -44,6 +59,10 @@ echo "== throughput (bytes of message per second, median of 5)"
       print "  vs copy: cost x over memcpy'"'"'s own, which leaves out the caches"
       print "  /memcpy: share of memcpy speed at that size (goal for plain: 0.25)"
     }'
+
+echo
+echo "== the aligner against a quick two-pass aligner, and its fast paths"
+"$root/bench/aligner.sh" "$build/bench/bench_aligner" "${variants[@]}"
 
 echo
 echo "== instructions inside WriteTable per byte of a 1 MiB message (callgrind)"

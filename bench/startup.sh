@@ -2,9 +2,12 @@
 # startup.sh [LOGTABLE]: counts the whole-process instructions of the release
 # logtable and of bench/reference.c (the same ten writes of the table, built
 # and linked the same way: static-pie, the same hardening and link flags)
-# with callgrind, and prints both, their
-# ratio, each one's peak resident memory, and the median of their paired
-# wall times.
+# with callgrind, and prints both, their ratio (goal: at most 1.10), each
+# one's peak resident memory, and their paired wall times (bench/paired.c)
+# beside an A/A line of two copies of logtable; then the sizes of both
+# stripped (goal: at most 1.08). Both programs are copied by cp into one
+# folder first, so that the files under test are written the same way:
+# where a file came from changes how fast it starts.
 # Instruction counts repeat exactly for the same binary and environment,
 # however busy the machine is; glibc's start-up reads the environment, so
 # both run with the same one: the caller's, and empty.
@@ -32,6 +35,13 @@ if cc "-Wl,-z,pack-relative-relocs" -x c -o /dev/null - \
 fi
 cc "${flags[@]}" -o "$reference" "$root/bench/reference.c"
 cc -O2 -o "$build/paired" "$root/bench/paired.c"
+copies=$(mktemp -d)
+trap 'rm -rf "$copies"' EXIT
+cp "$program" "$copies/logtable"
+cp "$program" "$copies/logtable-again"
+cp "$reference" "$copies/reference"
+program=$copies/logtable
+reference=$copies/reference
 
 instructions() {
   "$@" valgrind --tool=callgrind --callgrind-out-file=/dev/null \
@@ -61,8 +71,19 @@ for env_kind in caller empty; do
   printf '  %-10s %8d instructions  %6d KiB peak resident\n' \
     logtable "$lt" "$lt_kib" reference "$ref" "$ref_kib"
   awk -v a="$lt" -v b="$ref" \
-    'BEGIN { printf "  ratio      %8.3f\n", a / b }'
-  "${run[@]}" "$build/paired" "$program" "$reference" \
-    "${LOGTABLE_PAIRED_RUNS:-2000}"
-  echo "  (goal: a wall-time ratio of at most 1.05)"
+    'BEGIN { printf "  ratio      %8.3f  (goal: at most 1.10)\n", a / b }'
+  runs=${LOGTABLE_PAIRED_RUNS:-2000}
+  printf '  wall, logtable against reference: '
+  "${run[@]}" "$build/paired" -n "$runs" "$program" -- "$reference"
+  printf '  wall, logtable against a copy (A/A): '
+  "${run[@]}" "$build/paired" -n "$runs" "$program" -- "$copies/logtable-again"
 done
+
+strip -o "$copies/logtable.stripped" "$program"
+strip -o "$copies/reference.stripped" "$reference"
+lt_size=$(stat -c %s "$copies/logtable.stripped")
+ref_size=$(stat -c %s "$copies/reference.stripped")
+echo "stripped sizes:"
+awk -v a="$lt_size" -v b="$ref_size" 'BEGIN {
+  printf "  logtable %d bytes, reference %d bytes, ratio %.3f (goal: at most 1.08)\n",
+    a, b, a / b }'

@@ -11,12 +11,15 @@
 #   deb           dynamic program: build, CTest, .deb (lintian, hardening)
 #   windows       Windows program: build, CTest under wine64, .zip
 #   fuzz          the libFuzzer target for LOGTABLE_FUZZ_RUNS inputs
+#   plain         the aligner's plain twins alone (LOGTABLE_FAST_PATHS=OFF):
+#                 every unit test, and the libFuzzer target
 #   arm64         64-bit Arm programs, static and dynamic: build, CTest under
 #                 qemu, .tar.gz and .deb
 #   reproducible  two clones in different folders give the same artefacts
 #
-# Each leg but format, lint, arm64 and reproducible is `cmake --workflow
-# --preset LEG`; arm64 is the workflows arm64 and deb-arm64. All build with warnings
+# Each leg but format, lint, plain, arm64 and reproducible is `cmake
+# --workflow --preset LEG`; plain is the workflows plain and fuzz-plain,
+# arm64 the workflows arm64 and deb-arm64. All build with warnings
 # as errors. Run as root on Debian, it first installs what its
 # legs need (apt-get); elsewhere it names what is missing and stops. Builds
 # go to build-tests/. Exits non-zero on the first failure.
@@ -26,7 +29,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=packages.sh
 source "$root/scripts/packages.sh"
 
-all_legs=(format lint release sanitize clang deb windows fuzz arm64
+all_legs=(format lint release sanitize clang deb windows fuzz plain arm64
   reproducible)
 build_tools=(g++ cmake ninja-build make libgtest-dev pkg-config)
 declare -A needs=(
@@ -40,6 +43,7 @@ pkg-config"
   [deb]="${build_tools[*]} dpkg-dev lintian devscripts"
   [windows]="cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest"
   [fuzz]="cmake ninja-build clang libclang-rt-dev"
+  [plain]="${build_tools[*]} clang libclang-rt-dev"
   # The arm64 C library as Debian packages it, for dpkg-shlibdeps.
   [arm64]="cmake ninja-build g++-aarch64-linux-gnu qemu-user-static googletest \
 dpkg-dev lintian devscripts libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64"
@@ -130,6 +134,10 @@ run_leg() {
     format) format_leg ;;
     lint) lint_leg ;;
     reproducible) reproducible_leg ;;
+    plain)
+      (cd "$root" && cmake --workflow --preset plain --fresh &&
+        cmake --workflow --preset fuzz-plain --fresh)
+      ;;
     arm64)
       (cd "$root" && cmake --workflow --preset arm64 --fresh &&
         cmake --workflow --preset deb-arm64 --fresh)

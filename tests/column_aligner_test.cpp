@@ -228,6 +228,7 @@ TEST(ColumnAlignerTest, FlushEmptiesTheAligner) {
   EXPECT_EQ(out.Joined(), "wide cell   |x\nyy          |z\nopen        |");
   EXPECT_FALSE(aligner.Flush());
   out.writes.clear();
+  out.sources.clear();
 
   const std::string plain = "plain\n";
   (void)aligner.Write(plain);

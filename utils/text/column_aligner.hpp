@@ -43,11 +43,19 @@
 // pieces whose sizes add up to more than memory can hold. Nothing throws.
 //
 // Work is linear in the text, whatever its shape. Memory is the text held,
-// with room to grow (never more than as much again, nor more than the write
-// being taken could add), 8 bytes for each column block of two lines or
-// more while Flush() writes, and at most 64 KiB of padding; an emptied
-// aligner keeps at most 4 KiB of its text and padding buffers. Widths
-// saturate at SIZE_MAX, so no setting can make one overflow.
+// with room to grow (it at least doubles as it grows, so that many small
+// writes take linear time, but never past what was held before the write
+// or what the write could still add: one large write is held in room of
+// its own size), 8 bytes for each column block of two lines or more while
+// Flush() writes, and at most 64 KiB of padding; an emptied aligner keeps
+// at most 4 KiB of each buffer. The first 256 bytes of text, 64 of padding
+// and 8 widths lie inside the aligner, so a short table needs no heap.
+// Widths saturate at SIZE_MAX, so no setting can make one overflow.
+//
+// The aligner's main path is column_aligner.cpp, read top to bottom: take
+// lines, then at a line without a tab or at Flush() measure the blocks and
+// write them, over the walk of block_walk.hpp. Its line scanner, with a
+// fast twin beside each plain form, is line_scan.hpp.
 
 #ifndef LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
 #define LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
