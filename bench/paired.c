@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
     posix_spawn_file_actions_adddup2(&fa, p[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&fa, p[1]);
   } else {
-    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null",
-                                     O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, STDOUT_FILENO, "/dev/null", O_WRONLY,
+                                     0);
   }
   double* a = malloc(runs * sizeof *a);
   double* b = malloc(runs * sizeof *b);
