@@ -81,80 +81,84 @@ io::WriteResult ColumnAligner::WriteGathered(
 }
 
 // Takes the pieces line by line; taken counts what was taken, all of it
-// unless a failure stopped it. The whole lines with a tab that follow each
-// other in a piece are held together, with one copy.
+// unless a failure stopped it.
 std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
                                     std::size_t& taken) {
-  const std::size_t total = io::TotalSize(pieces);
+  Place place{pieces, io::TotalSize(pieces)};
   held_before_ = text_.size();
-  std::size_t done = 0;  // the bytes of the pieces before this one
-  for (std::size_t p = 0, at = 0; p < pieces.size();
-       done += pieces[p].size(), ++p, at = 0) {
-    std::string_view piece = pieces[p];
-    scan::Scanner lines(piece);
-    std::size_t batch = at;  // the lines from here to at have a tab
-    const auto later = [&](std::size_t i) { return total - done - i; };
-    while (at < piece.size()) {
-      const scan::Line l = lines.ScanLine(at);
-      const bool ends = l.end < piece.size();
-      const std::size_t stop = ends ? l.end + 1 : piece.size();
-      if (open_) {
-        // The line held unfinished goes on; only a piece begins so.
-        if (!Hold(Slice(piece, at, stop), later(stop))) {
-          taken = done + at;
-          return io::OutOfMemory();
-        }
-        at = batch = stop;
-        open_tabs_ += l.tabs;
-        if (!ends) break;
-        open_ = false;
-        const std::size_t tabs = std::exchange(open_tabs_, 0);
-        EndLine(tabs);
-        if (tabs > 0) continue;
-        if (std::error_code e = WriteOut()) {
-          taken = done + at;
-          return e;
-        }
-        continue;
-      }
-      if (l.tabs > 0 && ends) {
-        EndLine(l.tabs);
-        at = stop;
-        continue;
-      }
-      std::size_t lf_piece = p;
-      if (l.tabs == 0 && (ends || EndsInNextPiece(pieces, lf_piece))) {
-        if (!Hold(Slice(piece, batch, at), later(at))) {
-          taken = done + batch;
-          return io::OutOfMemory();
-        }
-        const std::string_view line = Slice(piece, at, l.end);
-        at = stop;
-        if (lf_piece != p) {
-          // Its line feed begins a later piece, where taking goes on.
-          for (; p < lf_piece; ++p) done += pieces[p].size();
-          at = 1;
-          piece = pieces[p];
-          lines = scan::Scanner(piece);
-        }
-        batch = at;
-        if (!WriteTablessLine(line)) {
-          taken = done + at;
-          return TakeWriteError();
-        }
-        continue;
-      }
-      // The piece ends inside a line, which is held.
+  std::error_code e;
+  while (!e && place.piece < pieces.size()) {
+    e = open_ ? GoOn(place) : TakeLines(place);
+  }
+  taken = e ? place.taken() : place.total;
+  return e;
+}
+
+// The unfinished line held goes on at the start of this piece: up to its
+// line feed, or through the piece. A finished line without a tab writes
+// out all that is held, itself included.
+std::error_code ColumnAligner::GoOn(Place& place) {
+  const std::string_view piece = place.bytes();
+  const scan::Line l = scan::Scanner(piece).ScanLine(place.at);
+  const bool ends = l.end < piece.size();
+  const std::size_t stop = ends ? l.end + 1 : piece.size();
+  if (!Hold(Slice(piece, place.at, stop), place.later(stop))) {
+    return io::OutOfMemory();
+  }
+  place.at = stop;
+  open_tabs_ += l.tabs;
+  if (!ends) {
+    place.Next();
+    return {};
+  }
+  open_ = false;
+  const std::size_t tabs = std::exchange(open_tabs_, 0);
+  EndLine(tabs);
+  return tabs > 0 ? std::error_code() : WriteOut();
+}
+
+// Takes the lines of this piece from a line's start on. The whole lines
+// with a tab that follow each other are held together, with one copy; a
+// line without one goes straight out; a line the piece ends inside is
+// held, unless it has no tab and its line feed begins the next piece with
+// a byte in it.
+std::error_code ColumnAligner::TakeLines(Place& place) {
+  const std::string_view piece = place.bytes();
+  scan::Scanner lines(piece);
+  std::size_t& at = place.at;
+  std::size_t batch = at;  // the lines from here to at have a tab
+  // Holds them; on failure, taking stops before them.
+  const auto hold_batch = [&] {
+    if (Hold(Slice(piece, batch, at), place.later(at))) return true;
+    at = batch;
+    return false;
+  };
+  while (at < piece.size()) {
+    const scan::Line l = lines.ScanLine(at);
+    const bool ends = l.end < piece.size();
+    if (l.tabs > 0 && ends) {
+      EndLine(l.tabs);
+      at = l.end + 1;
+      continue;
+    }
+    std::size_t lf_piece = place.piece;
+    if (l.tabs > 0 || !(ends || EndsInNextPiece(place.pieces, lf_piece))) {
+      // The piece ends inside this line, which is held.
       open_ = true;
       open_tabs_ = l.tabs;
       at = piece.size();
+      break;
     }
-    if (!Hold(Slice(piece, batch, at), later(at))) {
-      taken = done + batch;
-      return io::OutOfMemory();
-    }
+    if (!hold_batch()) return io::OutOfMemory();
+    const std::string_view line = Slice(piece, at, l.end);
+    // Taking goes on after the line feed, in this piece or a later one.
+    while (place.piece < lf_piece) place.Next();
+    at = batch = ends ? l.end + 1 : 1;
+    if (!WriteTablessLine(line)) return TakeWriteError();
+    if (!ends) return {};
   }
-  taken = total;
+  if (!hold_batch()) return io::OutOfMemory();
+  place.Next();
   return {};
 }
 
@@ -244,17 +248,29 @@ std::error_code ColumnAligner::WriteOut() {
 
 // Measures the blocks of two lines or more, then writes the lines: two
 // walks down the text. False, with the failure kept for TakeWriteError(),
-// when a write fails or memory runs out. The loops keep what they use in
-// locals: each byte written through out_ could otherwise be a write to any
-// member, which the compiler would have to load again.
+// when a write fails or memory runs out.
 bool ColumnAligner::WriteLines(std::string_view text, std::size_t blocks) {
   if (!widths_.Assign(blocks, 0)) {
     write_error_ = io::OutOfMemory();
     return false;
   }
+  BlockWalk walk(text);
+  if (!Measure(walk, text)) {
+    write_error_ = io::OutOfMemory();
+    return false;
+  }
+  assert(walk.blocks() == blocks && "the blocks counted while taking lines");
+  walk.Restart();
+  return WriteBlocks(walk, text);
+}
+
+// Widens each numbered block to its cells; false when memory runs out.
+// The loops of both walks keep what they use in locals: each byte written
+// through out_ could otherwise be a write to any member, which the
+// compiler would have to load again.
+bool ColumnAligner::Measure(BlockWalk& walk, std::string_view text) {
   const AlignerSettings s = settings_;
   std::size_t* const widths = widths_.data();
-  BlockWalk walk(text);
   BlockWalk::Line line;
   while (walk.NextLine(line)) {
     BlockWalk::Numbers numbers = walk.numbers();
@@ -265,14 +281,15 @@ bool ColumnAligner::WriteLines(std::string_view text, std::size_t blocks) {
       width = std::max(width, WidthOf(s, cell.characters));
     }
   }
-  if (walk.failed()) {
-    write_error_ = io::OutOfMemory();
-    return false;
-  }
-  assert(walk.blocks() == blocks && "the blocks counted while taking lines");
+  return !walk.failed();
+}
 
+// Writes the lines, each cell padded to its block's width.
+bool ColumnAligner::WriteBlocks(BlockWalk& walk, std::string_view text) {
+  const AlignerSettings s = settings_;
+  const std::size_t* const widths = widths_.data();
   io::Writer& out = out_;
-  walk.Restart();
+  BlockWalk::Line line;
   while (walk.NextLine(line)) {
     BlockWalk::Numbers numbers = walk.numbers();
     scan::Cells cells(text, line.begin, line.scan);
@@ -289,8 +306,7 @@ bool ColumnAligner::WriteLines(std::string_view text, std::size_t blocks) {
       }
     }
     if (line.columns > 0 && s.bars && !Emit(out, "|"sv)) return false;
-    const std::size_t at = cells.at();
-    if (!Emit(out, Slice(text, at, line.end))) return false;
+    if (!Emit(out, Slice(text, cells.at(), line.end))) return false;
     if (line.ended && !Emit(out, "\n"sv)) return false;
   }
   return true;

@@ -70,6 +70,8 @@
 
 namespace logtable::text {
 
+class BlockWalk;
+
 struct AlignerSettings {
   std::size_t min_width = 0;  // the least width of a column, padding included
   std::size_t padding = 0;    // added to the widest cell of a column block
@@ -95,8 +97,28 @@ class ColumnAligner final : public io::Writer {
  private:
   io::WriteResult DoWrite(std::string_view bytes) override;
 
+  // Where taking is in the pieces of a write.
+  struct Place {
+    std::span<const std::string_view> pieces;
+    std::size_t total;  // their bytes
+    std::size_t piece = 0;
+    std::size_t at = 0;    // in that piece
+    std::size_t done = 0;  // the bytes of the pieces before it
+    std::string_view bytes() const { return pieces[piece]; }
+    std::size_t taken() const { return done + at; }
+    // The bytes of the write after position i of this piece.
+    std::size_t later(std::size_t i) const { return total - done - i; }
+    void Next() {
+      done += pieces[piece].size();
+      ++piece;
+      at = 0;
+    }
+  };
+
   [[nodiscard]] std::error_code Take(std::span<const std::string_view> pieces,
                                      std::size_t& taken);
+  [[nodiscard]] std::error_code GoOn(Place& place);
+  [[nodiscard]] std::error_code TakeLines(Place& place);
   void EndLine(std::size_t tabs);
   [[nodiscard]] bool Hold(std::string_view bytes, std::size_t later);
   [[nodiscard]] bool WriteTablessLine(std::string_view line);
@@ -104,6 +126,8 @@ class ColumnAligner final : public io::Writer {
   void Clear();
   [[nodiscard]] std::error_code WriteOut();
   [[nodiscard]] bool WriteLines(std::string_view text, std::size_t blocks);
+  [[nodiscard]] bool Measure(BlockWalk& walk, std::string_view text);
+  [[nodiscard]] bool WriteBlocks(BlockWalk& walk, std::string_view text);
   [[nodiscard]] bool Emit(io::Writer& out, std::string_view bytes);
   [[nodiscard]] bool EmitPadding(std::size_t n);
   [[nodiscard]] std::error_code TakeWriteError();
