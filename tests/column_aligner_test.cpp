@@ -168,6 +168,17 @@ TEST(ColumnAlignerTest, TablessLineGoesOutUncopied) {
   EXPECT_EQ(out.sources[11], message.data() + 1);
 }
 
+// Gathered pieces are read as far as the span goes, and no further, even
+// when the line they end in goes on from held text.
+TEST(ColumnAlignerTest, GatheredPiecesEndWithTheirSpan) {
+  const std::string_view all[] = {"x\t", "y", "NOT MINE"};
+  RecordingWriter out;
+  ColumnAligner aligner(out, kTable);
+  EXPECT_EQ(aligner.WriteGathered(std::span(all, 2)).written, 3U);
+  EXPECT_FALSE(aligner.Flush());
+  EXPECT_EQ(out.Joined(), "x   |y");
+}
+
 // A padding run longer than 64 KiB goes out in writes of 64 KiB.
 TEST(ColumnAlignerTest, LongPaddingGoesOutInRunsOf64KiB) {
   RecordingWriter out;
