@@ -99,7 +99,9 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
 // out all that is held, itself included.
 std::error_code ColumnAligner::GoOn(Place& place) {
   const std::string_view piece = place.bytes();
-  const scan::Line l = scan::Scanner(piece).ScanLine(place.at);
+  // The plain scanner: this line's cells are read from the held text, so
+  // its bits are not needed, and a piece costs one search.
+  const scan::Line l = scan::plain::Scanner(piece).ScanLine(place.at);
   const bool ends = l.end < piece.size();
   const std::size_t stop = ends ? l.end + 1 : piece.size();
   if (!Hold(Slice(piece, place.at, stop), place.later(stop))) {
@@ -320,7 +322,12 @@ inline bool ColumnAligner::Emit(io::Writer& out, std::string_view bytes) {
   if (bytes.empty()) return true;
   const io::WriteResult r = out.Write(bytes);
   if (!r.error && r.written >= bytes.size()) return true;
-  write_error_ = r.error ? r.error : io::ShortWrite();
+  return Failed(r.error);
+}
+
+// Keeps the failure of a write, or ShortWrite() for none: out of the loops.
+bool ColumnAligner::Failed(std::error_code e) {
+  write_error_ = e ? e : io::ShortWrite();
   return false;
 }
 

@@ -129,6 +129,7 @@ class ColumnAligner final : public io::Writer {
   [[nodiscard]] bool Measure(BlockWalk& walk, std::string_view text);
   [[nodiscard]] bool WriteBlocks(BlockWalk& walk, std::string_view text);
   [[nodiscard]] bool Emit(io::Writer& out, std::string_view bytes);
+  [[gnu::noinline]] bool Failed(std::error_code e);
   [[nodiscard]] bool EmitPadding(std::size_t n);
   [[nodiscard]] std::error_code TakeWriteError();
 

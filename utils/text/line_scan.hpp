@@ -221,6 +221,12 @@ inline Masks MasksAt(std::string_view s, std::size_t at) {
   return LastMasks(s, at);
 }
 
+// MasksAt() where a long line's cells go on, out of the loops: once for
+// each 64 bytes of such a line.
+[[gnu::noinline]] inline Masks NextMasks(std::string_view s, std::size_t at) {
+  return MasksAt(s, at);
+}
+
 // The bits set in x (std::popcount needs an instruction that x86-64 does
 // not promise, and calls a function without it).
 inline std::size_t Count(std::uint64_t x) {
@@ -375,12 +381,12 @@ class Cells {
   [[gnu::always_inline]] void Refill() {
     across_ = true;
     std::size_t next = base_ + 64;
-    Masks m = MasksAt(text_, next);
+    Masks m = NextMasks(text_, next);
     if (m.tab == 0) {
       const auto* tab = static_cast<const char*>(std::memchr(
           text_.data() + next + 64, '\t', text_.size() - next - 64));
       next = static_cast<std::size_t>(tab - text_.data());
-      m = MasksAt(text_, next);
+      m = NextMasks(text_, next);
     }
     base_ = next;
     tabs_ = m.tab;
