@@ -65,10 +65,10 @@ class Writer {
   // Copies bytes to `to`: a run of up to 16, the common piece of a table,
   // by two loads and two stores that overlap, with no call; a longer one by
   // memcpy, the plain form, which the short copy once was for all. Through
-  // a BufferedWriter the short copy saves the aligner 3% to 7% of its
-  // instructions on tables (bench/aligner.sh, against a build with memcpy
-  // alone), and costs 2% on plain text lines; the buffered writer's tests
-  // copy every size from 0 to 40.
+  // a BufferedWriter the aligner runs 1.04 to 1.08 times as many
+  // instructions on tables without it (bench/aligner.sh, against a build
+  // with memcpy alone), 0.98 times on plain text lines; the buffered
+  // writer's tests copy every size from 0 to 40.
   static void Copy(char* to, std::string_view bytes) {
     const std::size_t n = bytes.size();
     const char* from = bytes.data();

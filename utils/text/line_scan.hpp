@@ -259,9 +259,10 @@ inline std::size_t CountTabs(std::string_view s) {
 // Line is not made.
 //
 // Measured by bench/run.sh (callgrind, instructions per byte of a 1 MiB
-// text, the cells-off build over the all-off one): it saves 39% on plain
-// text lines, 4% to 11% on tables, and costs 15% more on a text of line
-// feeds alone, whose lines memchr finds at its first byte.
+// text; the build with both fast paths off over the one with the cells'
+// alone off): plain text lines take 1.64 times as many without it, tables
+// 1.05 to 1.08 times, and a text of line feeds alone, whose lines memchr
+// finds at their first byte, 0.79 times.
 class Scanner {
  public:
   explicit Scanner(std::string_view s) : s_(s) {}
@@ -336,10 +337,10 @@ class Scanner {
 // has bytes that are not continuation bytes. Any other cell, and a cell
 // across two blocks, is left uncounted.
 //
-// Measured by bench/run.sh (the cells-off build over the one with all on):
-// 46% fewer instructions on cells of two-byte UTF-8, 26% on cells of one
-// character, 16% to 46% on every other table, nothing on text without
-// tabs.
+// Measured by bench/run.sh (the build with the cells' fast path off over
+// the one with all on): tables take 1.17 to 1.86 times as many
+// instructions without it (1.45 for cells of two-byte UTF-8, 1.37 for
+// cells of one character), text without tabs the same.
 class Cells {
  public:
   Cells(std::string_view text, std::size_t begin, const Line& line)
