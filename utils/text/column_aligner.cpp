@@ -74,17 +74,18 @@ io::WriteResult ColumnAligner::WriteGathered(
     std::span<const std::string_view> pieces) {
   if (error_) return {0, error_};
   // More than memory can hold: none of it can be taken.
-  if (io::TotalSize(pieces) > kMaxBytes) return {0, Fail(io::OutOfMemory())};
+  const std::size_t total = io::TotalSize(pieces);
+  if (total > kMaxBytes) return {0, Fail(io::OutOfMemory())};
   io::WriteResult r;
-  if (std::error_code e = Take(pieces, r.written)) r.error = Fail(e);
+  if (std::error_code e = Take(pieces, total, r.written)) r.error = Fail(e);
   return r;
 }
 
-// Takes the pieces line by line; taken counts what was taken, all of it
-// unless a failure stopped it.
+// Takes the pieces, of total bytes, line by line; taken counts what was
+// taken, all of it unless a failure stopped it.
 std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
-                                    std::size_t& taken) {
-  Place place{pieces, io::TotalSize(pieces)};
+                                    std::size_t total, std::size_t& taken) {
+  Place place{pieces, total};
   held_before_ = text_.size();
   std::error_code e;
   while (!e && place.piece < pieces.size()) {

@@ -116,7 +116,7 @@ class ColumnAligner final : public io::Writer {
   };
 
   [[nodiscard]] std::error_code Take(std::span<const std::string_view> pieces,
-                                     std::size_t& taken);
+                                     std::size_t total, std::size_t& taken);
   [[nodiscard]] std::error_code GoOn(Place& place);
   [[nodiscard]] std::error_code TakeLines(Place& place);
   void EndLine(std::size_t tabs);

@@ -65,6 +65,32 @@ inline std::size_t CharactersOf(std::string_view text, const Cell& c) {
   return CountCharacters(Slice(text, c.begin, c.tab));
 }
 
+// The tabs in s. Far apart, memchr finds them one after the other; once
+// two come close, the rest are compared 32 bytes at a time into a byte
+// counter, which the compiler turns into vector compares, as it does not
+// std::count. Once a line longer than 64 bytes, so out of the loops.
+[[gnu::noinline]] inline std::size_t CountTabs(std::string_view s) {
+  std::size_t n = 0;
+  std::size_t i = 0;
+  for (;;) {
+    const auto* tab =
+        static_cast<const char*>(std::memchr(s.data() + i, '\t', s.size() - i));
+    if (tab == nullptr) return n;
+    const auto at = static_cast<std::size_t>(tab - s.data());
+    ++n;
+    const bool close = at - i < 64;
+    i = at + 1;
+    if (close) break;
+  }
+  for (; i + 32 <= s.size(); i += 32) {
+    unsigned char block = 0;
+    for (std::size_t j = 0; j < 32; ++j) block += s[i + j] == '\t' ? 1 : 0;
+    n += block;
+  }
+  for (; i < s.size(); ++i) n += s[i] == '\t' ? 1 : 0;
+  return n;
+}
+
 namespace plain {
 
 // Reads the lines of a text.
@@ -80,7 +106,7 @@ class Scanner {
     const char* end = lf != nullptr ? lf : s_.data() + s_.size();
     Line l;
     l.end = static_cast<std::size_t>(end - s_.data());
-    l.tabs = static_cast<std::size_t>(std::count(begin, end, '\t'));
+    l.tabs = CountTabs(std::string_view(begin, l.end - from));
     return l;
   }
 
@@ -236,20 +262,6 @@ inline std::size_t Count(std::uint64_t x) {
   return static_cast<std::size_t>((x * kOnes) >> 56);
 }
 
-// The tabs in s, compared 32 bytes at a time into a byte counter, which the
-// compiler turns into vector compares, as it does not std::count.
-inline std::size_t CountTabs(std::string_view s) {
-  std::size_t n = 0;
-  std::size_t i = 0;
-  for (; i + 32 <= s.size(); i += 32) {
-    unsigned char block = 0;
-    for (std::size_t j = 0; j < 32; ++j) block += s[i + j] == '\t' ? 1 : 0;
-    n += block;
-  }
-  for (; i < s.size(); ++i) n += s[i] == '\t' ? 1 : 0;
-  return n;
-}
-
 // plain::Scanner, reading the text in blocks of 64 bytes, each made into
 // masks once. A line is found and its tabs counted by a few operations on
 // the masks of the 64 bytes from its start, with no call, and its bits are
@@ -306,7 +318,7 @@ class Scanner {
     l.tab_bits = tab & before;
     l.continuation_bits = continuation & before;
     l.two_bits = two & before;
-    l.tabs = Count(l.tab_bits);
+    l.tabs = l.tab_bits == 0 ? 0 : Count(l.tab_bits);
     return l;
   }
 
