@@ -67,7 +67,7 @@ class Writer {
   // memcpy, the plain form, which the short copy once was for all. Through
   // a BufferedWriter the aligner runs 1.04 to 1.08 times as many
   // instructions on tables without it (bench/aligner.sh, against a build
-  // with memcpy alone), 0.98 times on plain text lines; the buffered
+  // with memcpy alone), 0.97 times on plain text lines; the buffered
   // writer's tests copy every size from 0 to 40.
   static void Copy(char* to, std::string_view bytes) {
     const std::size_t n = bytes.size();

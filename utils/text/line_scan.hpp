@@ -272,9 +272,9 @@ inline std::size_t Count(std::uint64_t x) {
 //
 // Measured by bench/run.sh (callgrind, instructions per byte of a 1 MiB
 // text; the build with both fast paths off over the one with the cells'
-// alone off): plain text lines take 1.64 times as many without it, tables
-// 1.05 to 1.08 times, and a text of line feeds alone, whose lines memchr
-// finds at their first byte, 0.79 times.
+// alone off): a text of line feeds alone takes 1.52 times as many
+// instructions without it, tables 1.00 to 1.22 times, plain text lines
+// 1.09 times.
 class Scanner {
  public:
   explicit Scanner(std::string_view s) : s_(s) {}
@@ -350,7 +350,7 @@ class Scanner {
 // across two blocks, is left uncounted.
 //
 // Measured by bench/run.sh (the build with the cells' fast path off over
-// the one with all on): tables take 1.17 to 1.86 times as many
+// the one with all on): tables take 1.16 to 1.86 times as many
 // instructions without it (1.45 for cells of two-byte UTF-8, 1.37 for
 // cells of one character), text without tabs the same.
 class Cells {
