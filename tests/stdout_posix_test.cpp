@@ -70,6 +70,52 @@ TEST(StdoutPosixTest, ReaderGoneAndSizeLimitAreErrorsNotSignals) {
   }
 }
 
+// Writers nested on one thread: per-write and kForLifetime writers inside
+// a kForLifetime one, and two that hold at once going in the order they
+// came. Each failed write is an error, the signal it raised is taken back
+// whoever blocked it, and the mask comes back once the last holder goes;
+// a signal left pending would end the test when the mask is given back.
+TEST(StdoutPosixTest, NestedWritersLeaveNoSignalPending) {
+  using enum StdoutWriter::Signals;
+  for (auto [sink, sig] : {std::pair{Sink::kNoReader, SIGPIPE},
+                           std::pair{Sink::kSizeLimit, SIGXFSZ}}) {
+    SCOPED_TRACE(logtable_test::NameOf(sink));
+    struct sigaction dfl = {};
+    struct sigaction old = {};
+    dfl.sa_handler = SIG_DFL;
+    sigaction(sig, &dfl, &old);
+    const sigset_t before = CurrentMask();
+    const std::error_code error = logtable_test::ErrorOf(sink);
+    const std::string text(64, 'x');
+
+    StdoutRedirect redirect(sink);
+    {
+      StdoutWriter outer(kForLifetime);
+      EXPECT_EQ(outer.Write(text).error, error);
+      EXPECT_EQ(StdoutWriter(kPerWrite).Write(text).error, error);
+      {
+        StdoutWriter inner(kForLifetime);
+        EXPECT_EQ(inner.Write(text).error, error);
+      }
+      EXPECT_FALSE(Pending(sig));
+    }
+    EXPECT_TRUE(SameMask(CurrentMask(), before));
+    {
+      std::optional<StdoutWriter> first(kForLifetime);
+      StdoutWriter second(kForLifetime);
+      EXPECT_EQ(first->Write(text).error, error);
+      EXPECT_EQ(second.Write(text).error, error);
+      first.reset();
+      EXPECT_FALSE(Pending(sig));
+      EXPECT_FALSE(SameMask(CurrentMask(), before)) << "the second holds";
+    }
+    redirect.Finish();
+    EXPECT_TRUE(SameMask(CurrentMask(), before));
+    EXPECT_FALSE(Pending(sig));
+    sigaction(sig, &old, nullptr);
+  }
+}
+
 // Blocked from the first write on, for every later one, and given back
 // when the writer goes; a writer that never writes changes nothing.
 TEST(StdoutPosixTest, ForLifetimeHoldsTheSignalsUntilDestroyed) {

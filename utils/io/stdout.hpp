@@ -13,7 +13,13 @@
 // write(2). A writer made with Signals::kForLifetime keeps them blocked
 // from its first Write() until it is destroyed instead, which saves two
 // system calls a write to a table of many small writes: it is then used
-// and destroyed on one thread.
+// and destroyed on one thread. Writers nest: while one holds the signals,
+// every writer of the thread takes back what its writes raise, and the
+// mask comes back when the last holder goes, in whatever order they go.
+// A process forked during a hold starts with both signals blocked, and so
+// does a program it runs: fork when no writer holds, or unblock them in
+// the child (posix_spawnattr_setsigmask() before posix_spawn(), or
+// pthread_sigmask() before exec).
 //
 //   io::StdoutWriter out(io::StdoutWriter::Signals::kForLifetime);
 //   text::ColumnAligner aligner(out, settings);
@@ -43,8 +49,7 @@ class StdoutWriter final : public Writer {
   WriteResult DoWrite(std::string_view bytes) override;
 
   const Signals signals_;
-  bool holding_ = false;      // blocked since the first Write(), for good
-  unsigned caller_mask_ = 0;  // which of the two the caller blocks itself
+  bool holding_ = false;  // one of this thread's holds, since a Write()
 };
 
 }  // namespace logtable::io

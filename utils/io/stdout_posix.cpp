@@ -109,22 +109,40 @@ WriteResult WriteAll(std::string_view bytes, bool blocked,
   return r;
 }
 
+// This thread's holds: the kForLifetime writers that keep both signals
+// blocked now, and which of them the caller blocked itself before the
+// first of those did. While one holds, the block is the writers', not the
+// caller's: any writer of the thread takes back what its writes raise
+// (unless the caller blocked that signal itself), a kForLifetime writer
+// joins the hold, and only the last holder to go gives the mask back.
+thread_local unsigned holds = 0;
+thread_local unsigned held_caller_mask = 0;
+
 }  // namespace
 
 StdoutWriter::StdoutWriter(Signals signals) : signals_(signals) {}
 
 StdoutWriter::~StdoutWriter() {
-  if (holding_) RestoreSignals(caller_mask_);
+  if (holding_ && --holds == 0) RestoreSignals(held_caller_mask);
 }
 
 WriteResult StdoutWriter::DoWrite(std::string_view bytes) {
   if (bytes.empty()) return {};
-  if (signals_ == Signals::kForLifetime) {
-    if (!holding_) holding_ = BlockSignals(caller_mask_);
-    return WriteAll(bytes, holding_, caller_mask_);
+  if (holds > 0) {
+    if (signals_ == Signals::kForLifetime && !holding_) {
+      holding_ = true;
+      ++holds;
+    }
+    return WriteAll(bytes, true, held_caller_mask);
   }
   unsigned caller_mask = 0;
   const bool blocked = BlockSignals(caller_mask);
+  if (blocked && signals_ == Signals::kForLifetime) {
+    holding_ = true;
+    holds = 1;
+    held_caller_mask = caller_mask;
+    return WriteAll(bytes, true, caller_mask);
+  }
   const WriteResult r = WriteAll(bytes, blocked, caller_mask);
   if (blocked) RestoreSignals(caller_mask);
   return r;
