@@ -62,6 +62,24 @@ class Writer {
     return DoWrite(bytes);
   }
 
+  // written counts bytes of the pieces joined.
+  virtual WriteResult WriteGathered(std::span<const std::string_view> pieces);
+
+ protected:
+  // Takes bytes that do not fit in the room left: all of them, for a
+  // writer without a buffer.
+  virtual WriteResult DoWrite(std::string_view bytes) = 0;
+
+  // Write() copies into [next, end) from now on; two null pointers, the
+  // state a writer begins in, mean no buffer.
+  void SetBuffer(char* next, char* end) {
+    next_ = next;
+    end_ = end;
+  }
+  // Where the next byte copied goes.
+  char* next() const { return next_; }
+
+ private:
   // Copies bytes to `to`: a run of up to 16, the common piece of a table,
   // by two loads and two stores that overlap, with no call; a longer one by
   // memcpy, the plain form, which the short copy once was for all. Through
@@ -85,24 +103,6 @@ class Writer {
     }
   }
 
-  // written counts bytes of the pieces joined.
-  virtual WriteResult WriteGathered(std::span<const std::string_view> pieces);
-
- protected:
-  // Takes bytes that do not fit in the room left: all of them, for a
-  // writer without a buffer.
-  virtual WriteResult DoWrite(std::string_view bytes) = 0;
-
-  // Write() copies into [next, end) from now on; two null pointers, the
-  // state a writer begins in, mean no buffer.
-  void SetBuffer(char* next, char* end) {
-    next_ = next;
-    end_ = end;
-  }
-  // Where the next byte copied goes.
-  char* next() const { return next_; }
-
- private:
   // The first and the last k of the n bytes, k <= n <= 2k.
   template <std::size_t k>
   static void CopyTwo(char* to, const char* from, std::size_t n) {

@@ -85,8 +85,7 @@ io::WriteResult ColumnAligner::WriteGathered(
 // taken, all of it unless a failure stopped it.
 std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
                                     std::size_t total, std::size_t& taken) {
-  Place place{pieces, total};
-  held_before_ = text_.size();
+  Place place{pieces, total, text_.size()};
   std::error_code e;
   while (!e && place.piece < pieces.size()) {
     e = open_ ? GoOn(place) : TakeLines(place);
@@ -105,7 +104,7 @@ std::error_code ColumnAligner::GoOn(Place& place) {
   const scan::Line l = scan::plain::Scanner(piece).ScanLine(place.at);
   const bool ends = l.end < piece.size();
   const std::size_t stop = ends ? l.end + 1 : piece.size();
-  if (!Hold(Slice(piece, place.at, stop), place.later(stop))) {
+  if (!Hold(Slice(piece, place.at, stop), place.slack(stop))) {
     return io::OutOfMemory();
   }
   place.at = stop;
@@ -132,7 +131,7 @@ std::error_code ColumnAligner::TakeLines(Place& place) {
   std::size_t batch = at;  // the lines from here to at have a tab
   // Holds them; on failure, taking stops before them.
   const auto hold_batch = [&] {
-    if (Hold(Slice(piece, batch, at), place.later(at))) return true;
+    if (Hold(Slice(piece, batch, at), place.slack(at))) return true;
     at = batch;
     return false;
   };
@@ -174,16 +173,16 @@ inline void ColumnAligner::EndLine(std::size_t tabs) {
   last_ = tabs;
 }
 
-// Copies bytes to the held text; later bytes of the write may follow them.
-// Growing, the room doubles, so that many small writes take linear time,
-// but it never grows past what is held before this write, or what the
-// write could still add, beyond what these bytes need: one large write is
-// held in room of its own size.
-inline bool ColumnAligner::Hold(std::string_view bytes, std::size_t later) {
+// Copies bytes to the held text. Growing, the room doubles, so that many
+// small writes take linear time, but it never grows past slack beyond what
+// these bytes need (Place::slack(): what is held before this write, or
+// what the write could still add): one large write is held in room of its
+// own size.
+inline bool ColumnAligner::Hold(std::string_view bytes, std::size_t slack) {
   if (bytes.empty()) return true;
   if (bytes.size() > text_.capacity() - text_.size()) {
     const std::size_t need = text_.size() + bytes.size();
-    const std::size_t most = need + std::max(later, held_before_);
+    const std::size_t most = need + slack;
     const std::size_t doubled = 2 * text_.capacity();
     if (!text_.Reserve(std::max(need, std::min(doubled, most)))) return false;
   }

@@ -60,6 +60,7 @@
 #ifndef LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
 #define LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
 
+#include <algorithm>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -101,13 +102,18 @@ class ColumnAligner final : public io::Writer {
   struct Place {
     std::span<const std::string_view> pieces;
     std::size_t total;  // their bytes
+    std::size_t held;   // the text held when the write began
     std::size_t piece = 0;
     std::size_t at = 0;    // in that piece
     std::size_t done = 0;  // the bytes of the pieces before it
     std::string_view bytes() const { return pieces[piece]; }
     std::size_t taken() const { return done + at; }
-    // The bytes of the write after position i of this piece.
-    std::size_t later(std::size_t i) const { return total - done - i; }
+    // The most room worth making for more text, beyond what the bytes
+    // before position i of this piece need: what the write could still
+    // add after them, or what was held before it, whichever is more.
+    std::size_t slack(std::size_t i) const {
+      return std::max(total - done - i, held);
+    }
     void Next() {
       done += pieces[piece].size();
       ++piece;
@@ -120,7 +126,7 @@ class ColumnAligner final : public io::Writer {
   [[nodiscard]] std::error_code GoOn(Place& place);
   [[nodiscard]] std::error_code TakeLines(Place& place);
   void EndLine(std::size_t tabs);
-  [[nodiscard]] bool Hold(std::string_view bytes, std::size_t later);
+  [[nodiscard]] bool Hold(std::string_view bytes, std::size_t slack);
   [[nodiscard]] bool WriteTablessLine(std::string_view line);
   [[nodiscard]] std::error_code Fail(std::error_code e);
   void Clear();
@@ -145,7 +151,6 @@ class ColumnAligner final : public io::Writer {
   std::size_t above_ = 0;
   std::size_t last_ = 0;
   std::size_t blocks_ = 0;
-  std::size_t held_before_ = 0;    // text_'s size when this write began
   std::error_code error_;          // the first failure, until Flush()
   std::error_code write_error_;    // the failure that ended a write-out
   io::SmallBuffer<char, 64> pad_;  // pad_char repeated, for padding runs
