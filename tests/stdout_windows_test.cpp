@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "utils/io/console_windows.hpp"
@@ -49,6 +50,7 @@ TEST(StdoutWindowsTest, MissingHandleIsAnError) {
 struct FakeConsole {
   DWORD most = 1 << 20;
   std::size_t until = std::wstring::npos;
+  DWORD error = 0;  // once it has taken `until`, fails with this, if not 0
   std::size_t limit = 0;  // units it expects in all
   std::wstring got = {};
   int idle_calls = 0;
@@ -63,17 +65,22 @@ BOOL WINAPI FakeWrite(HANDLE, const VOID* units, DWORD count, LPDWORD taken,
                                : 0;
   const DWORD n =
       static_cast<DWORD>(std::min<std::size_t>({count, console->most, left}));
+  if (n == 0 && console->error != 0) {
+    SetLastError(console->error);
+    return FALSE;
+  }
   if (n == 0 && ++console->idle_calls > 3) {
     ADD_FAILURE() << "asked again after a call took nothing";
     SetLastError(ERROR_INVALID_FUNCTION);
     return FALSE;
   }
-  if (console->got.size() + n > console->limit) {
+  const std::size_t had = console->got.size();
+  console->got.append(static_cast<const wchar_t*>(units), n);
+  if (had + n > console->limit) {
     ADD_FAILURE() << "handed more units than the text makes";
     SetLastError(ERROR_INVALID_FUNCTION);
     return FALSE;
   }
-  console->got.append(static_cast<const wchar_t*>(units), n);
   *taken = n;
   return TRUE;
 }
@@ -85,6 +92,18 @@ std::wstring Utf16(std::string_view utf8) {
                                     static_cast<int>(units.size()));
   units.resize(static_cast<std::size_t>(n));
   return units;
+}
+
+// Up to six units from `from`, in hex.
+std::string Units(std::wstring::const_iterator from,
+                  std::wstring::const_iterator end) {
+  std::string shown;
+  for (int i = 0; i < 6 && from != end; ++i, ++from) {
+    char unit[8];
+    std::snprintf(unit, sizeof unit, " %04X", static_cast<unsigned>(*from));
+    shown += unit;
+  }
+  return shown;
 }
 
 // Writes text to a fake console and checks, unit by unit, that it shows
@@ -101,20 +120,40 @@ void ExpectShown(const std::string& text, DWORD most = 1 << 20) {
       std::mismatch(fake.got.begin(), fake.got.end(), want.begin(), want.end());
   EXPECT_TRUE(got_at == fake.got.end() && want_at == want.end())
       << "the console shows " << fake.got.size() << " units of " << want.size()
-      << ", the first wrong at unit " << (got_at - fake.got.begin());
+      << ", the first wrong at unit " << (got_at - fake.got.begin())
+      << ": shows" << Units(got_at, fake.got.end()) << ", whole text"
+      << Units(want_at, want.end());
 }
 
-// A chunk's cut lands on every byte of a 2-, 3- and 4-byte character, and
-// just before and after it: the character must reach the console whole.
+// A chunk's cut lands on every byte of each piece, and just before and
+// after it: the console must show what converting the whole text shows.
+// The pieces are characters of each length, each followed by a stray
+// continuation byte, sequences cut short, and bytes that begin none.
 TEST(StdoutWindowsTest, ConsoleChunksAreCutBetweenCharacters) {
-  for (std::string_view c : {"\xC3\xA9", "\xE2\x9C\x93", "\xF0\x9F\x98\x80"}) {
-    // The first chunk ends before byte kConsoleChunk; the character begins
+  for (std::string_view piece : {
+           "\xC3\xA9",
+           "\xE2\x9C\x93",
+           "\xF0\x9F\x98\x80",  // whole
+           "\xC3\xA9\x80",
+           "\xE2\x9C\x93\x80",
+           "\xF0\x9F\x98\x80\x80",
+           "\xF0\x9F\x98\x80\x80\x80\x80",  // then stray bytes
+           "\xE2\x9C",
+           "\xF0\x9F\x98",
+           "\xF0\x9F",  // cut short
+           "\x80\x80\x80",
+           "\xC0\x80",
+           "\xED\xA0\x80",  // no character
+           "\xF5\x80\x80\x80",
+           "\xFF\xFF",
+       }) {
+    // The first chunk ends before byte kConsoleChunk; the piece begins
     // from one byte after that to all of it before.
-    for (std::size_t before = 0; before <= c.size() + 1; ++before) {
+    for (std::size_t before = 0; before <= piece.size() + 1; ++before) {
       std::string text(windows::kConsoleChunk + 1 - before, 'a');
-      SCOPED_TRACE(testing::Message()
-                   << c.size() << "-byte character at byte " << text.size());
-      text += c;
+      SCOPED_TRACE(testing::Message() << testing::PrintToString(piece)
+                                      << " at byte " << text.size());
+      text += piece;
       text += "z";
       ExpectShown(text);
     }
@@ -132,17 +171,34 @@ TEST(StdoutWindowsTest, ConsoleTakesALongTextInParts) {
   ExpectShown(text, 1);
 }
 
-// A console that takes one unit and then none ends the write as a short one,
-// with nothing counted: no whole chunk reached it.
-TEST(StdoutWindowsTest, ConsoleThatTakesNothingIsAShortWrite) {
-  const std::string text = "Log Type   |Message\n";
-  FakeConsole fake{.until = 1, .limit = text.size()};
-  console = &fake;
-  const WriteResult r = windows::WriteToConsole(nullptr, text, FakeWrite);
-  console = nullptr;
-  EXPECT_FALSE(r.error) << r.error.message();
-  EXPECT_EQ(r.written, 0U);
-  EXPECT_EQ(fake.got, L"L");
+// A console that stops taking units ends the write: after a call that
+// took nothing as a short one, after a failing call with the call's error.
+// What counts as written is the chunks that reached the console whole.
+TEST(StdoutWindowsTest, ConsoleThatStopsEndsTheWrite) {
+  using windows::kConsoleChunk;
+  const std::string text(kConsoleChunk + 20, 'a');
+  struct Case {
+    std::size_t until;  // units the console takes
+    DWORD error;        // what its next call fails with, if anything
+    std::size_t written;
+  };
+  for (const Case c : {
+           Case{1, 0, 0},
+           Case{kConsoleChunk, 0, kConsoleChunk},
+           Case{0, ERROR_BROKEN_PIPE, 0},
+           Case{kConsoleChunk + 1, ERROR_NO_DATA, kConsoleChunk},
+       }) {
+    SCOPED_TRACE(testing::Message() << "after " << c.until << " units");
+    FakeConsole fake{.until = c.until, .error = c.error, .limit = text.size()};
+    console = &fake;
+    const WriteResult r = windows::WriteToConsole(nullptr, text, FakeWrite);
+    console = nullptr;
+    EXPECT_EQ(r.error, std::error_code(static_cast<int>(c.error),
+                                       std::system_category()))
+        << r.error.message();
+    EXPECT_EQ(r.written, c.written);
+    EXPECT_EQ(fake.got.size(), c.until);
+  }
 }
 
 // Run in a console (tests/run_in_pty.sh makes one under wine), this prints

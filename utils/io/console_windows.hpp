@@ -3,11 +3,13 @@
 // call.
 //
 // WriteToConsole() converts bytes from UTF-8 to UTF-16 a chunk of at most
-// kConsoleChunk bytes at a time, each chunk cut where a character begins
-// (what is not UTF-8 becomes U+FFFD), and hands each to write, the
-// console's write call (WriteConsoleW), until the console has taken all of
-// its units. What the console took is counted in bytes of whole chunks; a
-// call that takes nothing ends the write as a short one.
+// kConsoleChunk bytes at a time, and hands each to write, the console's
+// write call (WriteConsoleW), until the console has taken all of its units.
+// A chunk never ends inside a sequence, so the console shows what
+// converting the whole text at once shows (what is not UTF-8 becomes
+// U+FFFD). What the console took is counted in bytes of whole chunks; a
+// call that takes nothing ends the write as a short one, a call that fails
+// ends it with the call's error.
 //
 //   WriteResult r = windows::WriteToConsole(h, "h\xC3\xA9llo\n",
 //   WriteConsoleW);

@@ -21,8 +21,22 @@ std::error_code Error(DWORD code) {
   return {static_cast<int>(code), std::system_category()};
 }
 
-bool IsContinuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+// Where the next chunk of at most kConsoleChunk bytes of rest ends: before
+// a sequence that the chunk's end would cut. A sequence is at most 4 bytes,
+// so only a lead byte among the chunk's last 3 can begin one that goes on
+// past its end; what follows a whole sequence is its own, and a stray
+// continuation byte shows as U+FFFD in whichever chunk it falls.
+std::size_t ChunkSize(std::string_view rest) {
+  using windows::kConsoleChunk;
+  if (rest.size() <= kConsoleChunk) return rest.size();
+  for (std::size_t back = 1; back <= 3; ++back) {
+    const auto c = static_cast<unsigned char>(rest[kConsoleChunk - back]);
+    if ((c & 0xC0) == 0x80) continue;  // a continuation byte
+    // The most bytes a sequence that begins with c can have.
+    const std::size_t most = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return most > back ? kConsoleChunk - back : kConsoleChunk;
+  }
+  return kConsoleChunk;
 }
 
 // A pipe in no-wait mode takes nothing, and says so with success, while it
@@ -69,13 +83,7 @@ WriteResult windows::WriteToConsole(HANDLE h, std::string_view bytes,
   WriteResult r;
   while (r.written < bytes.size()) {
     const std::string_view rest = bytes.substr(r.written);
-    std::size_t size = std::min(rest.size(), kConsoleChunk);
-    // A sequence is at most 4 bytes: back up at most 3 to its lead byte.
-    for (int i = 0;
-         i < 3 && size < rest.size() && size > 1 && IsContinuation(rest[size]);
-         ++i) {
-      --size;
-    }
+    const std::size_t size = ChunkSize(rest);
     const int count =
         MultiByteToWideChar(CP_UTF8, 0, rest.data(), static_cast<int>(size),
                             units, static_cast<int>(kConsoleChunk));
