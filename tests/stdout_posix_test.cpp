@@ -2,16 +2,28 @@
 // end the process, the caller's mask must survive, and interrupted or
 // partial writes must be finished.
 
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/os.hpp"
 #include "utils/io/stdout.hpp"
@@ -160,6 +172,159 @@ TEST(StdoutPosixTest, CallerThatBlocksSigpipeKeepsItsChoice) {
     sigtimedwait(&pipe_only, nullptr, &zero);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
+}
+
+// Points standard output at a file whose offset is the largest its file
+// system allows: a write there fails with EFBIG and, the size limit being
+// the file system's and not the process's, raises no SIGXFSZ.
+class AtTheFileSystemsLimit {
+ public:
+  AtTheFileSystemsLimit() {
+    char name[] = "/tmp/logtable-limit-XXXXXX";
+    fd_ = mkstemp(name);
+    if (fd_ < 0) return;
+    unlink(name);
+    // The largest offset lseek accepts, found bit by bit from the top.
+    off_t offset = 0;
+    for (int bit = 62; bit >= 0; --bit) {
+      const off_t more = offset | (off_t{1} << bit);
+      if (lseek(fd_, more, SEEK_SET) == more) offset = more;
+    }
+    lseek(fd_, offset, SEEK_SET);
+    dup2(fd_, STDOUT_FILENO);
+  }
+  AtTheFileSystemsLimit(const AtTheFileSystemsLimit&) = delete;
+  AtTheFileSystemsLimit& operator=(const AtTheFileSystemsLimit&) = delete;
+  ~AtTheFileSystemsLimit() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+ private:
+  StdoutRedirect redirect_{Sink::kClosed};
+  int fd_ = -1;
+};
+
+// A failed write that raised no signal: nothing is pending to take back,
+// and the error comes back at once.
+TEST(StdoutPosixTest, FailureWithoutASignalIsReturned) {
+  for (StdoutWriter::Signals mode : kModes) {
+    SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode));
+    const sigset_t before = CurrentMask();
+    WriteResult r;
+    {
+      AtTheFileSystemsLimit limit;
+      r = StdoutWriter(mode).Write("x");
+    }
+    EXPECT_EQ(r.error, std::make_error_code(std::errc::file_too_large))
+        << r.error.message();
+    EXPECT_EQ(r.written, 0U);
+    EXPECT_TRUE(SameMask(CurrentMask(), before));
+  }
+}
+
+// Writes bytes to standard output, pointed at sink, in a child process in
+// which a seccomp filter answers the system calls `calls` without making them:
+// each returns 0 if error is 0, else fails with error. Expects Write() to
+// return `want`; a write that never ends is ended by SIGALRM. Skips where
+// the system takes no filters (qemu's user mode, valgrind).
+void ExpectWriteWhereCallsAreAnswered(Sink sink, const std::vector<int>& calls,
+                                      std::uint16_t error,
+                                      std::string_view bytes,
+                                      const WriteResult& want) {
+#if defined(__x86_64__)
+  constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
+#else
+  GTEST_SKIP() << "no seccomp architecture for this machine";
+  constexpr std::uint32_t kArch = 0;
+#endif
+  if (logtable_test::UnderValgrind()) {
+    GTEST_SKIP() << "valgrind makes the system calls itself";
+  }
+  std::vector<sock_filter> code = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+  };
+  const sock_filter answer =
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | error);
+  const sock_filter allow = BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+  for (const int call : calls) {
+    const auto nr = static_cast<std::uint32_t>(call);
+    if (call != __NR_write) {
+      code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 1));
+      code.push_back(answer);
+      continue;
+    }
+    // Writes to other descriptors go on: the sanitizers write to pipes
+    // to learn whether memory can be read.
+    code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, nr, 0, 4));
+    // The low half of the descriptor, on a little-endian machine.
+    code.push_back(
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])));
+    code.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, STDOUT_FILENO, 0, 1));
+    code.push_back(answer);
+    code.push_back(allow);
+  }
+  code.push_back(allow);
+  const sock_fprog filter{static_cast<unsigned short>(code.size()),
+                          code.data()};
+
+  enum Outcome { kAsWanted, kOtherCount, kOtherError, kNoFilter };
+  StdoutRedirect redirect(sink);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
+        prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) != 0) {
+      _exit(kNoFilter);
+    }
+    alarm(10);
+    const WriteResult r = StdoutWriter().Write(bytes);
+    _exit(r.written != want.written ? kOtherCount
+          : r.error != want.error   ? kOtherError
+                                    : kAsWanted);
+  }
+  int status = 0;
+  const bool waited = pid > 0 && waitpid(pid, &status, 0) == pid;
+  redirect.Finish();
+  ASSERT_TRUE(waited);
+  ASSERT_FALSE(WIFSIGNALED(status))
+      << "the write did not end: signal " << WTERMSIG(status);
+  ASSERT_TRUE(WIFEXITED(status));
+  switch (WEXITSTATUS(status)) {
+    case kNoFilter:
+      GTEST_SKIP() << "this system takes no seccomp filters";
+    case kOtherCount:
+      ADD_FAILURE() << "Write() did not say " << want.written << " written";
+      break;
+    case kOtherError:
+      ADD_FAILURE() << "Write() did not fail with " << want.error.message();
+      break;
+    default:
+      break;
+  }
+}
+
+// write(2) that takes none of a non-empty write, and says no error: a
+// short write, not a reason to ask again and again.
+TEST(StdoutPosixTest, WriteThatTakesNothingIsAShortWrite) {
+  ExpectWriteWhereCallsAreAnswered(Sink::kPipe, {__NR_write}, 0, "Log Type",
+                                   {0, {}});
+}
+
+// The wait on a full non-blocking pipe fails: the write ends with the
+// wait's error, not as a short write and not by writing on.
+TEST(StdoutPosixTest, FailingWaitEndsTheWriteWithItsError) {
+  std::vector<int> waits = {__NR_ppoll};
+#ifdef __NR_poll
+  waits.push_back(__NR_poll);
+#endif
+  // At most PIPE_BUF bytes go into a pipe all at once or not at all.
+  ExpectWriteWhereCallsAreAnswered(
+      Sink::kNonBlocking, waits, ENOMEM, std::string(PIPE_BUF, 'x'),
+      {0, std::make_error_code(std::errc::not_enough_memory)});
 }
 
 volatile sig_atomic_t alarms = 0;
