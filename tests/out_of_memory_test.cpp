@@ -130,9 +130,16 @@ TEST_P(OutOfMemoryTest, PrintReturnsTheErrorAtEveryAllocation) {
   }
 }
 
-// The aligner that ran out is empty and takes the next table as a new one.
+// The aligner that ran out is empty and takes the next table as a new one;
+// once enough allocations succeed, it writes the whole table.
 TEST_P(OutOfMemoryTest, AlignerIsEmptyAndUsableAfterwards) {
   const std::string text = "Log Type\tMessage\nINFO\t" + GetParam().text + "\n";
+  PreparedWriter whole(1 << 20);
+  {
+    logtable::text::ColumnAligner aligner(whole, kTable);
+    (void)aligner.Write(text);
+    ASSERT_FALSE(aligner.Flush());
+  }
   for (long k = 0;; ++k) {
     PreparedWriter out(1 << 20);
     logtable::text::ColumnAligner aligner(out, kTable);
@@ -143,7 +150,10 @@ TEST_P(OutOfMemoryTest, AlignerIsEmptyAndUsableAfterwards) {
       const std::error_code flushed = aligner.Flush();
       if (!e) e = flushed;
     }
-    if (!e) break;  // k allocations were enough
+    if (!e) {  // k allocations were enough
+      EXPECT_EQ(out.out, whole.out) << "with " << k << " allocations";
+      break;
+    }
     SCOPED_TRACE(testing::Message() << "allocation " << k << " failed");
     EXPECT_EQ(e, kOutOfMemory);
     EXPECT_FALSE(aligner.Flush()) << "the failure was reported twice";
@@ -156,14 +166,17 @@ TEST_P(OutOfMemoryTest, AlignerIsEmptyAndUsableAfterwards) {
 
 // Each message is long enough for the aligner to outgrow the room inside
 // it. The third makes the aligner write out its first lines at the empty
-// line, so a later failure leaves those written.
+// line, so a later failure leaves those written; in the fourth, lines with
+// a tab are held between lines that go straight out.
 INSTANTIATE_TEST_SUITE_P(
     Messages, OutOfMemoryTest,
     testing::Values(Message{"Plain", std::string(300, 'p')},
                     Message{"TwoLinesOfTabs", std::string(1000, '\t') + "\n" +
                                                   std::string(1000, '\t')},
                     Message{"SecondTable",
-                            "x\n\na\tb\nc\td" + std::string(300, 'd')}),
+                            "x\n\na\tb\nc\td" + std::string(300, 'd')},
+                    Message{"HeldBetweenPlainLines",
+                            "x\n" + std::string(300, 'a') + "\tb\nplain\nend"}),
     [](const testing::TestParamInfo<Message>& info) {
       return info.param.name;
     });
