@@ -14,11 +14,13 @@ using logtable_test::Fault;
 using logtable_test::RecordingWriter;
 using namespace std::literals;
 
-// Every formatted text reaches the writer in one write.
+// Every formatted text reaches the writer in one write. A format is a view
+// and may end right after a "%", with its buffer going on: what follows
+// the view is never read.
 TEST(FprintfTest, PutsArgumentsInVerbatimInOneWrite) {
-  const std::string many(20, '%');
+  const std::string many = std::string(20, '%') + "%s";
   struct Case {
-    std::string format;
+    std::string_view format;
     std::vector<std::string_view> args;
     std::string want;
   } cases[] = {
@@ -31,7 +33,10 @@ TEST(FprintfTest, PutsArgumentsInVerbatimInOneWrite) {
       {"100%% %d %", {}, "100% %d %"},
       {"%d%s%%%", {"x"}, "%dx%%"},
       {"%s, %s", {"only"}, "only, %s"},
-      {many + "%s", {"x"}, std::string(10, '%') + "x"},
+      {many, {"x"}, std::string(10, '%') + "x"},
+      {"x%s"sv.substr(0, 2), {"y"}, "x%"},
+      {"%%"sv.substr(0, 1), {"y"}, "%"},
+      {"a%%s"sv.substr(0, 3), {"y"}, "a%"},
   };
   for (const Case& c : cases) {
     RecordingWriter w;

@@ -20,7 +20,7 @@ TEST_P(CountCharactersTest, Counts) {
   EXPECT_EQ(CountCharacters(GetParam().bytes), GetParam().characters);
 }
 
-using namespace std::string_literals;
+using namespace std::literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Utf8, CountCharactersTest,
@@ -51,14 +51,50 @@ INSTANTIATE_TEST_SUITE_P(
       return info.param.name;
     });
 
+// Each lead byte's edges: the first and last byte it takes after it, and
+// one step past each; sequences cut off or broken by a byte that is no
+// continuation, or by the end of the view while the bytes go on.
 TEST(DecodeTest, YieldsCodePointAndLength) {
-  EXPECT_EQ(Decode("\xF0\x9F\x98\x80!").code_point, U'\U0001F600');
-  EXPECT_EQ(Decode("\xF0\x9F\x98\x80!").length, 4U);
-  EXPECT_EQ(Decode("\xC3\xA9").code_point, U'\u00E9');
-  EXPECT_EQ(Decode("\xED\x9F\xBF").code_point, U'\uD7FF');
-  EXPECT_EQ(Decode("\xED\xA0\x80").code_point, kInvalid);
-  EXPECT_EQ(Decode("\xED\xA0\x80").length, 1U);
-  EXPECT_EQ(Decode("").length, 0U);
+  struct Case {
+    std::string_view bytes;
+    char32_t code_point;
+    std::size_t length;
+  } cases[] = {
+      {"", kInvalid, 0},
+      {"\x00"sv, U'\0', 1},
+      {"\x7F!", U'\x7F', 1},
+      {"\x80", kInvalid, 1},
+      {"\xC1\xBF", kInvalid, 1},
+      {"\xC2\x80", U'\u0080', 2},
+      {"\xC2\xA9", U'\u00A9', 2},
+      {"\xC2\x7F", kInvalid, 1},
+      {"\xC2\xC0", kInvalid, 1},
+      {"\xDF\xBF", U'\u07FF', 2},
+      {"\xE0\x9F\xBF", kInvalid, 1},
+      {"\xE0\xA0\x80", U'\u0800', 3},
+      {"\xE2\x82\xAC", U'\u20AC', 3},
+      {"\xED\x9F\xBF", U'\uD7FF', 3},
+      {"\xED\xA0\x80", kInvalid, 1},
+      {"\xEE\x80\x80", U'\uE000', 3},
+      {"\xEF\xBF\xBF", U'\uFFFF', 3},
+      {"\xE2\x82\xAC"sv.substr(0, 2), kInvalid, 1},  // the view ends first
+      {"\xE2\x82!", kInvalid, 1},
+      {"\xF0\x8F\xBF\xBF", kInvalid, 1},
+      {"\xF0\x90\x80\x80", U'\U00010000', 4},
+      {"\xF0\x9F\x98\x80!", U'\U0001F600', 4},
+      {"\xF4\x8F\xBF\xBF", U'\U0010FFFF', 4},
+      {"\xF4\x90\x80\x80", kInvalid, 1},
+      {"\xF5\x80\x80\x80", kInvalid, 1},
+      {"\xF0\x9F\x98\x80"sv.substr(0, 3), kInvalid, 1},
+      {"\xF0\x9F\x98\xC3", kInvalid, 1},
+      {"\xFF", kInvalid, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.bytes)));
+    const Decoded d = Decode(c.bytes);
+    EXPECT_EQ(d.code_point, c.code_point);
+    EXPECT_EQ(d.length, c.length);
+  }
 }
 
 }  // namespace
