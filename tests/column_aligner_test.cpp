@@ -36,6 +36,12 @@ std::string Align(std::string_view text, AlignerSettings settings = kTable) {
   return out.Joined();
 }
 
+std::string Repeat(std::string_view s, std::size_t n) {
+  std::string all;
+  while (n-- > 0) all += s;
+  return all;
+}
+
 struct RuleCase {
   const char* name;
   std::string in;
@@ -84,6 +90,22 @@ INSTANTIATE_TEST_SUITE_P(
                  "a\r   |b\r\nxy   |z\n"},
         RuleCase{"MeasuredInCharacters", "h\xC3\xA9llo\tx\nab\ty\n",
                  "h\xC3\xA9llo   |x\nab      |y\n"},
+        // Cells past the first 64 bytes of a line, measured in characters:
+        // one across the 64th byte, with characters of two bytes before and
+        // after it (74 characters in 80 bytes), then one wholly after it.
+        RuleCase{"LongCellsMeasuredInCharacters",
+                 "\xC3\xA9" + std::string(68, 'a') + Repeat("\xC3\xA9", 5) +
+                     "\t\xC3\xA9\xC3\xA9\tx\nab\ty\tz\n",
+                 "\xC3\xA9" + std::string(68, 'a') + Repeat("\xC3\xA9", 5) +
+                     "   |\xC3\xA9\xC3\xA9   |x\nab" + std::string(75, ' ') +
+                     "|y    |z\n"},
+        // 70 bytes of ASCII, then 3 two-byte and 2 three-byte characters.
+        RuleCase{"LongCellOfManyKinds",
+                 std::string(70, 'a') + Repeat("\xC3\xA9", 3) +
+                     Repeat("\xE2\x9C\x93", 2) + "\tx\nab\ty\n",
+                 std::string(70, 'a') + Repeat("\xC3\xA9", 3) +
+                     Repeat("\xE2\x9C\x93", 2) + "   |x\nab" +
+                     std::string(76, ' ') + "|y\n"},
         RuleCase{"InvalidBytesCountOne", "\xFF\xE2\x82\tx\nab\ty\n",
                  "\xFF\xE2\x82   |x\nab    |y\n"},
         // Words of eight bytes: a sequence across two of them, a stray
