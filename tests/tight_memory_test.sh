@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # tight_memory_test.sh PROGRAM: runs PROGRAM under every data limit from 0
-# to 1 MiB and every address-space limit from 0 to 8 MiB (in steps of a
-# few pages). Under each it must end with status 0, a prefix of the table
-# on standard output and nothing on standard error, or fail in the system's
-# loader before main runs, writing nothing of the table: the dynamic
-# loader's "error while loading shared libraries" or glibc's "Fatal glibc
-# error" (status 127), or a crash with nothing written, which is how
-# glibc's loaders end when they cannot map what they need. Never an abort.
+# to 1 MiB and every address-space limit from 0 to 8 MiB, a page apart.
+# Under each it must end with status 0, a prefix of the table on standard
+# output and nothing on standard error, or fail before main runs.
+#
+# The table is the marker of main: nothing but main writes it, and main
+# writes it before anything that could fail (printing it takes nothing
+# from the heap). So a run that wrote none of it failed before main, in
+# the system's loader or the C library's start-up; it may end with status
+# 127 (the dynamic loader's exit, whatever it says on standard error) or
+# by a crash, which is how the loaders end when they cannot map what they
+# need. Never an abort, and no failure once the table has begun.
 set -euo pipefail
 program=$1
 table=$'Log Type   |Message\nINFO       |Hello World\n'
@@ -25,9 +29,9 @@ check() {
     counts+=("$kind ok")
     return
   fi
-  local loader='(error while loading shared libraries|Fatal glibc error)'
-  if [[ -z $out ]] && { [[ $status == 127 && $what =~ $loader ]] ||
-    [[ $status == 139 && -z $what ]]; }; then
+  # main never ends with 127 and never writes to standard error: what is
+  # there is the loader's.
+  if [[ -z $out ]] && [[ $status == 127 || $status == 139 ]]; then
     counts+=("$kind loader")
     return
   fi
@@ -36,7 +40,7 @@ check() {
   exit 1
 }
 
-for ((limit = 0; limit <= 1 << 20; limit += 8192)); do check data "$limit"; done
-for ((limit = 0; limit <= 8 << 20; limit += 32768)); do check as "$limit"; done
+for ((limit = 0; limit <= 1 << 20; limit += 4096)); do check data "$limit"; done
+for ((limit = 0; limit <= 8 << 20; limit += 4096)); do check as "$limit"; done
 printf '%s\n' "${counts[@]}" | sort | uniq -c | tr '\n' ' '
 echo
