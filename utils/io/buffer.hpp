@@ -27,6 +27,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "../config.hpp"
+
 namespace logtable::io {
 
 template <class T>

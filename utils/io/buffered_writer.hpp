@@ -27,12 +27,13 @@
 #include <string_view>
 #include <system_error>
 
-#include "utils/io/buffer.hpp"
-#include "utils/io/writer.hpp"
+#include "../config.hpp"
+#include "buffer.hpp"
+#include "writer.hpp"
 
 namespace logtable::io {
 
-class BufferedWriter final : public Writer {
+class LOGTABLE_API BufferedWriter final : public Writer {
  public:
   static constexpr std::size_t kDefaultCapacity = 64 << 10;
 

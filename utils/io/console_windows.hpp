@@ -22,7 +22,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "utils/io/writer.hpp"
+#include "writer.hpp"
 
 namespace logtable::io::windows {
 

@@ -33,11 +33,12 @@
 #ifndef LOGTABLE_UTILS_IO_STDOUT_HPP_
 #define LOGTABLE_UTILS_IO_STDOUT_HPP_
 
-#include "utils/io/writer.hpp"
+#include "../config.hpp"
+#include "writer.hpp"
 
 namespace logtable::io {
 
-class StdoutWriter final : public Writer {
+class LOGTABLE_API StdoutWriter final : public Writer {
  public:
   // How long SIGPIPE and SIGXFSZ stay blocked; Windows has neither.
   enum class Signals { kPerWrite, kForLifetime };

@@ -39,6 +39,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "../config.hpp"
+
 namespace logtable::io {
 
 struct [[nodiscard]] WriteResult {
@@ -46,7 +48,7 @@ struct [[nodiscard]] WriteResult {
   std::error_code error;    // set when the write failed
 };
 
-class Writer {
+class LOGTABLE_API Writer {
  public:
   Writer() = default;
   Writer(const Writer&) = delete;
@@ -121,20 +123,21 @@ class Writer {
 };
 
 // The error for a write that took fewer bytes than asked and reported nothing.
-[[nodiscard]] std::error_code ShortWrite();
+[[nodiscard]] LOGTABLE_API std::error_code ShortWrite();
 
 // The error for an allocation that failed.
-[[nodiscard]] std::error_code OutOfMemory();
+[[nodiscard]] LOGTABLE_API std::error_code OutOfMemory();
 
 // The pieces' sizes added up, or SIZE_MAX when that overflows: more than
 // memory can hold either way.
-std::size_t TotalSize(std::span<const std::string_view> pieces);
+LOGTABLE_API std::size_t TotalSize(std::span<const std::string_view> pieces);
 
 // Writes all of bytes (or of the pieces joined) with one call of w.Write()
 // (or w.WriteGathered()). Returns the writer's error, ShortWrite() when it
 // took less than everything, or success.
-[[nodiscard]] std::error_code WriteExactly(Writer& w, std::string_view bytes);
-[[nodiscard]] std::error_code WriteExactly(
+[[nodiscard]] LOGTABLE_API std::error_code WriteExactly(Writer& w,
+                                                        std::string_view bytes);
+[[nodiscard]] LOGTABLE_API std::error_code WriteExactly(
     Writer& w, std::span<const std::string_view> pieces);
 
 }  // namespace logtable::io

@@ -19,21 +19,23 @@
 #include <string>
 #include <system_error>
 
-#include "utils/io/writer.hpp"
+#include "../config.hpp"
+#include "../io/writer.hpp"
 
 namespace logtable::system {
 
-struct LogModel {
+struct LOGTABLE_API LogModel {
   std::string Message;
 
   // Writes the table to the process's standard output.
   [[nodiscard]] std::error_code Print() const;
 };
 
-LogModel NewLogModel(std::string msg);
+LOGTABLE_API LogModel NewLogModel(std::string msg);
 
 // Print() with out in place of standard output.
-[[nodiscard]] std::error_code WriteTable(const LogModel& lm, io::Writer& out);
+[[nodiscard]] LOGTABLE_API std::error_code WriteTable(const LogModel& lm,
+                                                      io::Writer& out);
 
 }  // namespace logtable::system
 

@@ -31,9 +31,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "utils/io/buffer.hpp"
-#include "utils/text/line_scan.hpp"
-#include "utils/text/slice.hpp"
+#include "../io/buffer.hpp"
+#include "line_scan.hpp"
+#include "slice.hpp"
 
 namespace logtable::text {
 

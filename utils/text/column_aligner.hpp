@@ -66,8 +66,9 @@
 #include <string_view>
 #include <system_error>
 
-#include "utils/io/buffer.hpp"
-#include "utils/io/writer.hpp"
+#include "../config.hpp"
+#include "../io/buffer.hpp"
+#include "../io/writer.hpp"
 
 namespace logtable::text {
 
@@ -80,7 +81,7 @@ struct AlignerSettings {
   bool bars = false;  // a "|" before every cell of a line but the first
 };
 
-class ColumnAligner final : public io::Writer {
+class LOGTABLE_API ColumnAligner final : public io::Writer {
  public:
   // out must outlive the aligner.
   ColumnAligner(io::Writer& out, AlignerSettings settings);

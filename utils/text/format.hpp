@@ -17,12 +17,13 @@
 #include <string_view>
 #include <system_error>
 
-#include "utils/io/writer.hpp"
+#include "../config.hpp"
+#include "../io/writer.hpp"
 
 namespace logtable::text {
 
 // Returns what io::WriteExactly() returns for the formatted text.
-[[nodiscard]] std::error_code Fprintf(
+[[nodiscard]] LOGTABLE_API std::error_code Fprintf(
     io::Writer& w, std::string_view format,
     std::span<const std::string_view> args = {});
 

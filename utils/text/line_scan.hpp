@@ -27,8 +27,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "utils/text/slice.hpp"
-#include "utils/text/utf8.hpp"
+#include "slice.hpp"
+#include "utf8.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

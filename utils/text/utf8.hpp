@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "../config.hpp"
+
 namespace logtable::text {
 
 inline constexpr char32_t kInvalid = 0xFFFFFFFF;
@@ -21,11 +23,11 @@ struct Decoded {
   std::size_t length;   // bytes read: 1 to 4; 0 only for empty input
 };
 
-Decoded Decode(std::string_view bytes);
+LOGTABLE_API Decoded Decode(std::string_view bytes);
 
 // The number of characters in bytes: one for each well-formed sequence and
 // one for each byte outside one.
-std::size_t CountCharacters(std::string_view bytes);
+LOGTABLE_API std::size_t CountCharacters(std::string_view bytes);
 
 }  // namespace logtable::text
 

@@ -1,0 +1,33 @@
+// What every public header of the library includes first: the check that
+// the compiler reads C++20, and LOGTABLE_API, which marks what a shared
+// liblogtable_utils_system exports.
+//
+// The library's code is compiled with its symbols hidden. LOGTABLE_API on
+// a class or a function makes it visible while a shared library is built
+// (CMake then defines LOGTABLE_BUILDING_SHARED), and is empty otherwise:
+// the static library exports nothing of its own, so a consumer's shared
+// library that links it exports none of its names.
+//
+//   class LOGTABLE_API Writer { ... };
+//   LOGTABLE_API LogModel NewLogModel(std::string msg);
+//
+// Headers of the library include each other by paths relative to
+// themselves ("../io/writer.hpp"), so that no file of a consumer's on the
+// include path can stand in for one of them.
+
+#ifndef LOGTABLE_UTILS_CONFIG_HPP_
+#define LOGTABLE_UTILS_CONFIG_HPP_
+
+#if defined(_MSVC_LANG) ? _MSVC_LANG < 202002L : __cplusplus < 202002L
+#error "logtable needs C++20 (-std=c++20 or later): its headers use std::span"
+#endif
+
+#if !defined(LOGTABLE_BUILDING_SHARED)
+#define LOGTABLE_API
+#elif defined(_WIN32)
+#define LOGTABLE_API __declspec(dllexport)
+#else
+#define LOGTABLE_API __attribute__((visibility("default")))
+#endif
+
+#endif  // LOGTABLE_UTILS_CONFIG_HPP_
