@@ -2,9 +2,11 @@
 #
 #   logtable_warnings      -Wall -Wextra -Wpedantic; CMAKE_COMPILE_WARNING_AS_ERROR
 #                          makes them errors
-#   logtable_hardening     stack protector and _FORTIFY_SOURCE, unless the
-#                          caller's CMAKE_CXX_FLAGS choose their own (on
-#                          Windows with libssp, LOGTABLE_RUNTIME_LIBS), build
+#   logtable_hardening     stack protector and _FORTIFY_SOURCE (on Windows
+#                          with the toolchain's libssp, LOGTABLE_RUNTIME_LIBS),
+#                          and elsewhere stack clash protection and, on
+#                          x86-64, control-flow protection, each unless the
+#                          caller's CMAKE_CXX_FLAGS choose their own; build
 #                          paths kept out of the objects, and on Linux each
 #                          function and datum in a section of its own
 #   logtable_program_link  how the program links: static-pie or pie, RELRO
@@ -56,16 +58,35 @@ else()
     target_compile_options(logtable_hardening INTERFACE
       $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
   endif()
+  # What the big distributions' compilers turn on by default. Windows
+  # probes every large stack frame already.
+  include(CheckCXXCompilerFlag)
+  if(NOT WIN32 AND NOT caller_flags MATCHES "-f(no-)?stack-clash-protection")
+    check_cxx_compiler_flag(-fstack-clash-protection
+      LOGTABLE_HAVE_STACK_CLASH_PROTECTION)
+    if(LOGTABLE_HAVE_STACK_CLASH_PROTECTION)
+      target_compile_options(logtable_hardening INTERFACE
+        -fstack-clash-protection)
+    endif()
+  endif()
+  if(NOT WIN32 AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64)$"
+     AND NOT caller_flags MATCHES "-fcf-protection")
+    check_cxx_compiler_flag(-fcf-protection LOGTABLE_HAVE_CF_PROTECTION)
+    if(LOGTABLE_HAVE_CF_PROTECTION)
+      target_compile_options(logtable_hardening INTERFACE -fcf-protection)
+    endif()
+  endif()
 endif()
 
 if(LOGTABLE_SANITIZE OR LOGTABLE_FUZZ)
   # Nothing more: those builds are for tests alone.
 elseif(WIN32)
   # On mingw-w64 the stack protector's and _FORTIFY_SOURCE's run-time
-  # functions are in libssp, which the program links statically, as it
-  # links everything (the toolchain file); any program that links the
-  # library needs it too. ASLR, high-entropy ASLR and NX are the linker's
-  # defaults.
+  # functions are the toolchain's libssp, which the program links
+  # statically, as it links everything (the toolchain file); any program
+  # that links the library needs it too. Its guard comes from
+  # CryptGenRandom, so the program imports ADVAPI32.dll. ASLR,
+  # high-entropy ASLR and NX are the linker's defaults.
   set(LOGTABLE_RUNTIME_LIBS ssp)
   target_link_options(logtable_program_link INTERFACE
     -Wl,--no-insert-timestamp)

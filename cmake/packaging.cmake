@@ -1,24 +1,32 @@
 # Installation, the CMake package configuration for find_package(logtable),
 # a pkg-config file, and CPack.
 #
-# cmake --install puts the program in bin/, the library, its headers (under
-# include/logtable/), the CMake package and logtable.pc in place. Every
-# path in them is relative, so a moved prefix still works.
+# cmake --install puts the program in bin/; the library, every public
+# header (under include/logtable/), the CMake package and logtable.pc
+# (component development); the man page (documentation); README.md,
+# LICENSE and NEWS.md under share/doc/logtable (notes). Every path in them is relative,
+# so a moved prefix still works. Nothing is stripped unless asked
+# (cmake --install --strip); the packages are (CPACK_STRIP_FILES).
 #
-# The packages hold the program and its documentation only:
-#   static program (Linux)    logtable-VERSION-linux-ARCH.tar.gz: README,
-#                             licence, release notes, man page, and the
-#                             notices of the runtime libraries inside it
+# The packages:
+#   static program (Linux)    logtable-VERSION-linux-ARCH.tar.gz: the
+#                             program, README, licence, release notes, man
+#                             page, and the notices of the runtime libraries
+#                             inside it, with their licence texts
 #   dynamic program (Linux)   logtable_VERSION-REVISION_ARCH.deb, the Debian
 #                             way: Depends from dpkg-shlibdeps, man page,
-#                             copyright and changelog in /usr/share/doc
-#   Windows                   logtable-VERSION-win64.zip: README, licence,
-#                             runtime notices
-# cpack puts each in packages/ with a .sha256 beside it, and stages them in
-# cpack/. Modes in the packages are 0755 for folders and programs and 0644
-# for the rest, whatever the builder's umask. With SOURCE_DATE_EPOCH unset,
-# the packages take their time stamps from the last commit, so that two
-# checkouts give the same bytes.
+#                             copyright and changelog in /usr/share/doc; and
+#                             logtable-dev_VERSION-REVISION_ARCH.deb: the
+#                             library, headers, logtable.pc, CMake package
+#   Windows                   logtable-VERSION-win64.zip: the program,
+#                             README, licence, runtime notices
+# The Debian files (copyright, changelog.Debian.gz, the lintian override)
+# are components of their own that only the .deb packs: no other install
+# writes them. cpack puts each package in packages/ with a .sha256 beside
+# it, and stages them in cpack/. Modes in the packages are 0755 for folders
+# and programs and 0644 for the rest, whatever the builder's umask. With
+# SOURCE_DATE_EPOCH unset, the packages take their time stamps from the
+# last commit, so that two checkouts give the same bytes.
 #
 # project(VERSION) is the one place the version is written. NEWS.md must
 # have an entry for it, and so must packaging/debian/changelog where the
@@ -36,15 +44,21 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 # ---- the library, for developers
 
+# A shared library's file and SONAME link go with the program that needs
+# them; the link a build finds it by, with the rest for developers. The
+# headers are found as "utils/system/log_model.hpp" (include/logtable/) and
+# as <logtable/utils/system/log_model.hpp> (include/), the name to use
+# beside files of one's own called utils/...
 install(TARGETS logtable_utils_system EXPORT logtableTargets
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/logtable)
-# log_model.hpp and what it includes.
-install(FILES utils/system/log_model.hpp
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/logtable/utils/system
-  COMPONENT development)
-install(FILES utils/io/writer.hpp
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/logtable/utils/io
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT program
+    NAMELINK_COMPONENT development
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program
+  FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/logtable
+    COMPONENT development)
+install(FILES ${PROJECT_BINARY_DIR}/include/utils/version.hpp
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/logtable/utils
   COMPONENT development)
 install(EXPORT logtableTargets NAMESPACE logtable::
   DESTINATION ${LOGTABLE_CMAKE_DIR} COMPONENT development)
@@ -98,12 +112,6 @@ endif()
 
 install(TARGETS logtable
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
-# Stripped as Debian strips: no symbols, no compiler notes.
-install(CODE "
-  execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-all
-    --remove-section=.comment --remove-section=.note
-    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:logtable>\"
-    COMMAND_ERROR_IS_FATAL ANY)" COMPONENT program)
 
 # ---- one version
 
@@ -150,15 +158,19 @@ if(WIN32 OR LOGTABLE_STATIC)
   endif()
 endif()
 
+# The notes (the .deb has the Debian files in their place).
 if(WIN32)
   install(FILES README.md LICENSE ${notices} DESTINATION .
-    COMPONENT documentation)
-elseif(LOGTABLE_STATIC)
-  install(FILES README.md LICENSE NEWS.md ${notices}
-    DESTINATION ${LOGTABLE_DOC_DIR} COMPONENT documentation)
+    COMPONENT notes)
 else()
-  # The Debian revision is that of the changelog's first entry, which must
-  # be for this version.
+  install(FILES README.md LICENSE NEWS.md ${notices}
+    DESTINATION ${LOGTABLE_DOC_DIR} COMPONENT notes)
+endif()
+
+# The Debian files, for the .deb alone (EXCLUDE_FROM_ALL: an install of
+# every component leaves them out). The Debian revision is that of the
+# changelog's first entry, which must be for this version.
+if(NOT WIN32 AND NOT LOGTABLE_STATIC)
   file(READ packaging/debian/changelog entries)
   string(REGEX MATCH "^[^\n]*" first "${entries}")
   if(NOT first MATCHES "^logtable \\(${version_regex}-([0-9]+)\\)")
@@ -171,11 +183,21 @@ else()
   logtable_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog
                 ${changelog})
   list(APPEND docs ${changelog})
-  install(FILES packaging/debian/copyright ${changelog}
-    DESTINATION ${LOGTABLE_DOC_DIR} COMPONENT documentation)
-  install(FILES packaging/debian/lintian-overrides
-    DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-    RENAME logtable COMPONENT documentation)
+  # Each package has its own copyright and changelog in its own folder.
+  foreach(package logtable logtable-dev)
+    if(package STREQUAL "logtable")
+      set(component debian)
+    else()
+      set(component debian-dev)
+    endif()
+    install(FILES packaging/debian/copyright ${changelog}
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
+      COMPONENT ${component} EXCLUDE_FROM_ALL)
+    install(FILES packaging/debian/lintian-overrides
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+      RENAME ${package} COMPONENT ${component} EXCLUDE_FROM_ALL)
+  endforeach()
+
 endif()
 if(docs)
   add_custom_target(logtable_docs ALL DEPENDS ${docs})
@@ -199,8 +221,8 @@ set(LOGTABLE_MAINTAINER "The logtable developers <logtable@example.org>"
 
 set(CPACK_PACKAGE_NAME logtable)
 set(CPACK_PACKAGE_VENDOR "The logtable developers")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "print one log entry as an aligned two-row table")
+set(LOGTABLE_SUMMARY "print one log entry as an aligned two-row table")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${LOGTABLE_SUMMARY})
 set(CPACK_PACKAGE_DESCRIPTION
     "logtable prints one informational log entry, Hello World, on standard
 output as an aligned two-row table: a header row and an INFO row, the first
@@ -209,9 +231,9 @@ arguments, environment or input, writes nothing else, and exits with status
 0 even when standard output cannot be written.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-set(CPACK_COMPONENTS_ALL program documentation)
+set(CPACK_COMPONENTS_ALL program documentation notes)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_STRIP_FILES OFF)  # stripped by the install rule above
+set(CPACK_STRIP_FILES ON)
 # Staged in cpack/; the artefacts and their checksums go to packages/, with
 # modes made independent of the umask first.
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/cpack)
@@ -249,6 +271,36 @@ else()
   elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
   endif()
+  # Two packages: logtable, the program, and logtable-dev, the library for
+  # developers, each with its Debian files.
+  set(CPACK_COMPONENTS_ALL program documentation debian development
+    debian-dev)
+  set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+  foreach(component PROGRAM DOCUMENTATION DEBIAN)
+    set(CPACK_COMPONENT_${component}_GROUP program)
+  endforeach()
+  foreach(component DEVELOPMENT DEBIAN-DEV)
+    set(CPACK_COMPONENT_${component}_GROUP dev)
+  endforeach()
+  set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME logtable)
+  # Each package's synopsis is the first line of its description. CPackDeb
+  # puts the summary before it unless the summary is CPack's own default,
+  # which it then leaves out.
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
+  set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
+    "${LOGTABLE_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+  set(CPACK_DEBIAN_DEV_PACKAGE_NAME logtable-dev)
+  set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
+  set(CPACK_DEBIAN_DEV_PACKAGE_SHLIBDEPS OFF)
+  set(CPACK_DEBIAN_DEV_DESCRIPTION
+    "library to print log entries as aligned tables (development files)
+The logtable library prints a log entry as an aligned two-row table into
+standard output or any writer of the caller's, and aligns tab-separated
+text into columns; failures are std::error_code values and nothing throws.
+.
+This package holds the static library, its C++20 headers, a pkg-config
+file and a CMake package for find_package(logtable).")
 endif()
 
 include(CPack)
+

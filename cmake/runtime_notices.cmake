@@ -1,11 +1,14 @@
 # logtable_runtime_notices(OUTPUT LIBRARY...) writes OUTPUT, the notice for
 # the runtime libraries that a static program carries inside it: for each
-# LIBRARY (libc.a, libstdc++.a, ...) the file the C++ compiler links, the
-# Debian package that installed it, that package's version and source
-# package, its home page, and its copyright file, which states its licence.
-# Packages from one source package share one entry. Everything comes from
-# the build machine's dpkg database; on a machine without one, the notice
-# names the files alone.
+# LIBRARY (libc.a, libstdc++.a, ...) that the C++ compiler links, the Debian
+# package that installed it, that package's version and source package, its
+# home page, and its copyright file, which states its licence; then the
+# full text of every licence those copyright files point to in
+# /usr/share/common-licenses (the GPL, the LGPL, ...), so that the notice
+# stands on its own on any system. Packages from one source package share
+# one entry. Everything comes from the build machine's dpkg database, and
+# no path of the build machine is written; on a machine without one, the
+# notice names the libraries alone.
 
 function(logtable_runtime_notices output)
   find_program(LOGTABLE_DPKG_QUERY dpkg-query)
@@ -27,7 +30,7 @@ function(logtable_runtime_notices output)
       string(REGEX REPLACE "[:,].*" "" package "${owner}")
     endif()
     if(package STREQUAL "")
-      list(APPEND unpackaged ${file})
+      list(APPEND unpackaged ${library})
       continue()
     endif()
     execute_process(COMMAND ${LOGTABLE_DPKG_QUERY} -W
@@ -46,14 +49,15 @@ function(logtable_runtime_notices output)
       set(source_${source}_copyright /usr/share/doc/${package}/copyright)
     endif()
     list(APPEND source_${source}_files
-         "  ${file}\n    from the package ${package}, version ${version}\n")
+         "  ${library}, from the package ${package}, version ${version}\n")
   endforeach()
 
   set(text "Runtime libraries inside the logtable program
 
 The program is linked statically: it carries parts of the libraries below,
 built from their sources as the build machine's packages ship them. Each
-is under its own licence, stated in its copyright file, reproduced here.
+is under its own licence, stated in its copyright file, reproduced here;
+the full texts of the licences those files name follow at the end.
 ")
   foreach(source IN LISTS sources)
     list(REMOVE_DUPLICATES source_${source}_files)
@@ -68,11 +72,42 @@ Source: Debian's source package ${source}, version \
 ${source_${source}_version} (apt-get source ${source}=\
 ${source_${source}_version})
 Home page: ${source_${source}_homepage}
-Licence: the copyright file ${source_${source}_copyright}, below
+Licence: the package's copyright file, below
 
 ")
     file(READ ${source_${source}_copyright} copyright)
     string(APPEND text "${copyright}")
+  endforeach()
+
+  # The licences the copyright files point to, each by its own name (GPL
+  # is GPL-3 today), written once at the end.
+  set(common /usr/share/common-licenses)
+  string(REGEX MATCHALL "${common}/[A-Za-z0-9.+-]*[A-Za-z0-9+]" named
+    "${text}")
+  list(REMOVE_DUPLICATES named)
+  # A name before any that begins it (GPL-2 before GPL), so that each is
+  # replaced whole.
+  list(SORT named ORDER DESCENDING)
+  set(licences "")
+  foreach(path IN LISTS named)
+    if(NOT EXISTS "${path}")
+      continue()
+    endif()
+    file(REAL_PATH "${path}" real)
+    get_filename_component(name "${real}" NAME)
+    string(REPLACE "${path}" "${name} (in full at the end of this notice)"
+      text "${text}")
+    list(APPEND licences ${name})
+  endforeach()
+  list(REMOVE_DUPLICATES licences)
+  list(SORT licences)
+  foreach(name IN LISTS licences)
+    file(READ ${common}/${name} licence)
+    string(APPEND text "
+========================================================================
+Licence text: ${name}
+
+${licence}")
   endforeach()
   if(unpackaged)
     list(JOIN unpackaged "\n  " files)

@@ -31,7 +31,7 @@ source "$root/scripts/packages.sh"
 
 all_legs=(format lint release sanitize clang deb windows fuzz plain arm64
   reproducible)
-build_tools=(g++ cmake ninja-build make libgtest-dev pkg-config)
+build_tools=(g++ cmake ninja-build make libgtest-dev pkg-config file)
 declare -A needs=(
   [format]="clang-format"
   [lint]="clang-tidy shellcheck clang libc++-14-dev libc++abi-14-dev cmake \

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # debian_package_test.sh contents|install BUILD-DIR ARCHITECTURE VERSION
 #
-# contents: checks the Debian package in BUILD-DIR/packages: its checksum,
-# its files and their modes, its fields (Version VERSION, Architecture
-# ARCHITECTURE), that its man page and changelog name VERSION, that
-# lintian --pedantic finds no error or warning in it, and that
-# hardening-check finds its program position-independent, stack-protected,
-# with RELRO and immediate binding.
+# contents: checks the Debian packages in BUILD-DIR/packages, logtable and
+# logtable-dev: their checksums, their files and modes, their fields
+# (Version VERSION, Architecture ARCHITECTURE), that the man page and the
+# changelogs name VERSION, that lintian --pedantic finds no error or
+# warning in them, and that hardening-check finds the program
+# position-independent, stack-protected, fortified, with RELRO and
+# immediate binding, and no stack clash protection missing where a frame
+# needs it. (Its control-flow protection line says "no" whatever the
+# program's own code: Debian 12's start files, Scrt1.o, crti.o and crtn.o,
+# carry no IBT or SHSTK property, so no program linked with them is
+# marked.)
 #
 # install: installs the package with dpkg, runs /usr/bin/logtable and removes
 # the package again. That changes the machine, so it runs only as root on
@@ -21,6 +26,8 @@ version=$4
 source "$(dirname "${BASH_SOURCE[0]}")/support/artefacts.sh"
 table=$'Log Type   |Message\nINFO       |Hello World'
 deb=$(artefact "$build/packages" "logtable_${version}_$architecture.deb")
+dev=$(artefact "$build/packages" "logtable-dev_${version}_$architecture.deb")
+multiarch=$(dpkg-architecture -a "$architecture" -q DEB_HOST_MULTIARCH 2>/dev/null)
 
 case $mode in
   contents)
@@ -42,7 +49,37 @@ case $mode in
       { echo "Depends does not name libc6: $(dpkg-deb -f "$deb" Depends)"; exit 1; }
     grep -q 'aligned two-row table' <<<"$(dpkg-deb -f "$deb" Description)"
 
-    report=$(lintian --pedantic "$deb" 2>/dev/null) ||
+    listing=$(dpkg-deb -c "$dev")
+    check_listing "$listing"
+    files=$(awk '$1 !~ /^d/ {print $NF}' <<<"$listing")
+    lib=./usr/lib/$multiarch
+    want="./usr/include/logtable/utils/config.hpp
+./usr/include/logtable/utils/io/buffer.hpp
+./usr/include/logtable/utils/io/buffered_writer.hpp
+./usr/include/logtable/utils/io/stdout.hpp
+./usr/include/logtable/utils/io/writer.hpp
+./usr/include/logtable/utils/system/log_model.hpp
+./usr/include/logtable/utils/text/column_aligner.hpp
+./usr/include/logtable/utils/text/format.hpp
+./usr/include/logtable/utils/text/utf8.hpp
+./usr/include/logtable/utils/version.hpp
+$lib/cmake/logtable/logtableConfig.cmake
+$lib/cmake/logtable/logtableConfigVersion.cmake
+$lib/cmake/logtable/logtableTargets-release.cmake
+$lib/cmake/logtable/logtableTargets.cmake
+$lib/liblogtable_utils_system.a
+$lib/pkgconfig/logtable.pc
+./usr/share/doc/logtable-dev/changelog.Debian.gz
+./usr/share/doc/logtable-dev/copyright
+./usr/share/lintian/overrides/logtable-dev"
+    [[ $files == "$want" ]] || { printf 'logtable-dev files:\n%s\n' "$files"; exit 1; }
+    for field in Package:logtable-dev "Version:$version" Section:libdevel \
+      Priority:optional "Architecture:$architecture"; do
+      [[ $(dpkg-deb -f "$dev" "${field%%:*}") == "${field#*:}" ]] ||
+        { echo "logtable-dev: wrong ${field%%:*}: $(dpkg-deb -f "$dev" "${field%%:*}")"; exit 1; }
+    done
+
+    report=$(lintian --pedantic "$deb" "$dev" 2>/dev/null) ||
       { printf 'lintian failed:\n%s\n' "$report"; exit 1; }
     if grep -E '^[EW]: ' <<<"$report"; then exit 1; fi
 
@@ -54,15 +91,20 @@ case $mode in
       { echo "the man page does not say version ${version%-*}"; exit 1; }
     grep -q "^logtable ($version)" <(gzip -dc "$doc/doc/logtable/changelog.Debian.gz") ||
       { echo "the changelog's first entry is not for $version"; exit 1; }
-    # It exits non-zero for checks not asked for here (fortified calls: the
-    # program makes no libc call that could be).
+    # It exits non-zero for the control-flow line (above).
     hardening=$(hardening-check "$tmp/usr/bin/logtable" || true)
     for want in 'Position Independent Executable: yes' 'Stack protected: yes' \
-      'Read-only relocations: yes' 'Immediate binding: yes'; do
+      'Fortify Source functions: yes' 'Read-only relocations: yes' \
+      'Immediate binding: yes'; do
       grep -qF "$want" <<<"$hardening" ||
         { printf 'hardening-check:\n%s\n' "$hardening"; exit 1; }
     done
-    echo "$(basename "$deb"): files, fields, lintian and hardening as expected"
+    if grep -q 'Stack clash protection: no' <<<"$hardening"; then
+      printf 'hardening-check:\n%s\n' "$hardening"
+      exit 1
+    fi
+    echo "$(basename "$deb"), $(basename "$dev"): files, fields, lintian and" \
+      "hardening as expected"
     ;;
   install)
     if [[ ${CI:-} != true && ${LOGTABLE_SYSTEM_TESTS:-} != 1 ]]; then

@@ -1,58 +1,133 @@
 #!/usr/bin/env bash
-# install_test.sh BUILD-DIR CXX-COMPILER VERSION [CXX-FLAGS]: installs the
-# build into a temporary prefix and checks what went where, and that every
-# symbol the library gives a program that links it is under logtable::;
-# moves the prefix, then builds and runs a consumer project that finds the
-# library with find_package(logtable MAJOR.MINOR CONFIG), checks that no
-# other minor version is accepted, and builds and runs a one-file program
-# with pkg-config's flags alone. Both use the compiler and flags given.
+# install_test.sh SOURCE-DIR BUILD-DIR CXX-COMPILER VERSION [CXX-FLAGS]:
+#
+# Installs the build into a temporary prefix and checks what went where:
+# every public header, the library, the CMake package, logtable.pc and the
+# notes, no file of Debian's, the program with its symbols (stripped only by
+# --strip), and every symbol the static library gives a program under
+# logtable:: and hidden. Moves the prefix, compiles each public header
+# alone beside a consumer's own utils/io/writer.hpp and
+# utils/text/format.hpp, then builds and runs a consumer project
+# (tests/consumer, every public header beside headers of its own under two
+# of the same names, warnings as errors) that finds the library with
+# find_package(logtable MAJOR.MINOR CONFIG), checks that no other minor
+# version is accepted, builds the same program with pkg-config's flags
+# alone, and checks that the headers stop a build below C++20 with an error
+# that names it. Then builds the library shared (BUILD_SHARED_LIBS): its
+# SONAME, its exports (logtable:: names only), and both consumers against
+# it. All use the compiler and flags given.
 set -euo pipefail
-build=$1
-cxx=$2
-version=$3
-cxxflags=${4:-}
+source_dir=$1
+build=$2
+cxx=$3
+version=$4
+cxxflags=${5:-}
 read -r -a cxxflag_words <<<"$cxxflags"
 IFS=. read -r major minor _ <<<"$version"
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=support/quiet.sh
 source "$here/support/quiet.sh"
 
+headers="config.hpp io/buffer.hpp io/buffered_writer.hpp io/stdout.hpp
+io/writer.hpp system/log_model.hpp text/column_aligner.hpp text/format.hpp
+text/utf8.hpp version.hpp"
+
+# The library folder of the build, lib/ or a multiarch one.
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")
+
+# check_installed PREFIX LIBDIR LIBRARY: the files an install of every
+# component puts in PREFIX, with LIBRARY as its library, in LIBDIR.
+check_installed() {
+  local f
+  for f in "$2/$3" "$2"/cmake/logtable/logtableConfig.cmake \
+    "$2"/cmake/logtable/logtableConfigVersion.cmake \
+    "$2"/cmake/logtable/logtableTargets.cmake "$2"/pkgconfig/logtable.pc; do
+    [[ -e $1/$f ]] || { echo "not installed: $f"; exit 1; }
+  done
+  for f in $headers; do
+    [[ -f $1/include/logtable/utils/$f ]] ||
+      { echo "not installed: include/logtable/utils/$f"; exit 1; }
+  done
+  if [[ -n $(find "$1" -path '*lintian*' -o -name 'changelog.Debian*' \
+    -o -name copyright) ]]; then
+    echo "a generic install wrote Debian's files:"
+    find "$1" -path '*lintian*' -o -name 'changelog.Debian*' -o -name copyright
+    exit 1
+  fi
+}
+
 run install.log cmake --install "$build" --prefix "$tmp/prefix"
-for f in bin/logtable lib/liblogtable_utils_system.a \
-  include/logtable/utils/system/log_model.hpp \
-  include/logtable/utils/io/writer.hpp \
-  lib/cmake/logtable/logtableConfig.cmake \
-  lib/cmake/logtable/logtableConfigVersion.cmake \
-  lib/cmake/logtable/logtableTargets.cmake lib/pkgconfig/logtable.pc; do
+check_installed "$tmp/prefix" "$libdir" liblogtable_utils_system.a
+for f in bin/logtable share/doc/logtable/README.md share/doc/logtable/LICENSE \
+  share/doc/logtable/NEWS.md share/man/man1/logtable.1.gz; do
   [[ -f $tmp/prefix/$f ]] || { echo "not installed: $f"; exit 1; }
 done
-# Symbols a program linking the library may meet: defined, global and not
-# hidden. The compiler's own hidden ones (DW.ref.*) are left out.
-exported=$(readelf -sW "$tmp/prefix/lib/liblogtable_utils_system.a" |
-  awk '$5 != "LOCAL" && $6 == "DEFAULT" && $7 != "UND" && NF >= 8 {print $8}' |
-  c++filt | sort -u)
-foreign=$(grep -Ev '^((vtable|typeinfo|typeinfo name|guard variable) for )?logtable::' \
-  <<<"$exported" || true)
-[[ -n $exported && -z $foreign ]] ||
-  { printf 'symbols outside logtable:: in the library:\n%s\n' "$foreign"; exit 1; }
+# Stripped only when asked.
+[[ $(file -b "$tmp/prefix/bin/logtable") == *", not stripped"* ]] ||
+  { echo "installed stripped: $(file -b "$tmp/prefix/bin/logtable")"; exit 1; }
+run install-strip.log cmake --install "$build" --prefix "$tmp/stripped" --strip
+[[ $(file -b "$tmp/stripped/bin/logtable") == *", stripped"* ]] ||
+  { echo "--strip kept symbols: $(file -b "$tmp/stripped/bin/logtable")"; exit 1; }
+
+# only_logtable WHAT NAMES: fails unless every name in NAMES (one a line,
+# demangled) is logtable's.
+only_logtable() {
+  local foreign
+  foreign=$(grep -Ev '^((vtable|typeinfo|typeinfo name|guard variable) for )?logtable::' \
+    <<<"$2" || true)
+  [[ -n $2 && -z $foreign ]] ||
+    { printf 'symbols outside logtable:: in %s:\n%s\n' "$1" "$foreign"; exit 1; }
+}
+# Symbols a program linking the library meets: defined and global, all
+# hidden, so that a shared library that links it exports none of them. The
+# compiler's own (DW.ref.*) are left out.
+symbols=$(readelf -sW "$tmp/prefix/$libdir/liblogtable_utils_system.a" |
+  awk '$1 ~ /^[0-9]+:$/ && $5 != "LOCAL" && $7 != "UND" && NF >= 8 &&
+    $8 !~ /^DW\.ref\./')
+only_logtable "the static library" "$(awk '{print $8}' <<<"$symbols" |
+  c++filt | sort -u)"
+visible=$(awk '$6 != "HIDDEN" {print $8}' <<<"$symbols" | c++filt | sort -u)
+[[ -z $visible ]] ||
+  { printf 'symbols not hidden in the static library:\n%s\n' "$visible"; exit 1; }
 
 # Everything must still be found where the prefix has moved to.
 mv "$tmp/prefix" "$tmp/moved"
 
-expect_table() {
-  local want=$'Log Type   |Message\nINFO       |from an installed logtable'
+# What the consumer prints: the table twice, once through standard output
+# as a writer, once by Print().
+table=$'Log Type   |Message\nINFO       |from an installed logtable'
+expect_tables() {
   local got
   got=$("$@")
-  [[ $got == "$want" ]] || { printf '%s printed:\n%s\n' "$1" "$got"; exit 1; }
+  [[ $got == "$table"$'\n'"$table" ]] ||
+    { printf '%s printed:\n%s\n' "$1" "$got"; exit 1; }
 }
 
+# consumer PREFIX BUILD CMAKE-ARGS...: configures tests/consumer in BUILD.
 consumer() {
-  cmake -S "$here/consumer" -B "$tmp/consumer" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_PREFIX_PATH="$tmp/moved" "$@"
+  local prefix=$1 dir=$2
+  shift 2
+  cmake -S "$here/consumer" -B "$dir" -DCMAKE_CXX_COMPILER="$cxx" \
+    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_PREFIX_PATH="$prefix" "$@"
 }
-run configure.log consumer -DLOGTABLE_VERSION="$major.$minor"
+
+# by_pkg_config PREFIX LIBDIR OUTPUT [FLAGS...]: builds
+# tests/consumer/main.cpp with pkg-config's flags for PREFIX and FLAGS, its
+# own headers first.
+by_pkg_config() {
+  local prefix=$1 output=$3 flags
+  read -r -a flags <<<"$(PKG_CONFIG_PATH=$prefix/$2/pkgconfig \
+    pkg-config --cflags --libs logtable)"
+  shift 3
+  "$cxx" "${cxxflag_words[@]}" -Wall -Wextra -Wpedantic -Werror "$@" \
+    -I"$here/consumer/shadow" -o "$output" "$here/consumer/main.cpp" \
+    "${flags[@]}"
+}
+
+run configure.log consumer "$tmp/moved" "$tmp/consumer" \
+  -DLOGTABLE_VERSION="$major.$minor"
 run build.log cmake --build "$tmp/consumer"
-expect_table "$tmp/consumer/consumer"
+expect_tables "$tmp/consumer/consumer"
 
 # Before 1.0 each minor version may break callers; from 1.0 on, each major.
 if ((major == 0)); then
@@ -63,16 +138,61 @@ else
   ((major == 1)) || others+=("$((major - 1)).0")
 fi
 for other in "${others[@]}"; do
-  rm -rf "$tmp/consumer"
-  if consumer -DLOGTABLE_VERSION="$other" >/dev/null 2>&1; then
+  if consumer "$tmp/moved" "$tmp/other-$other" -DLOGTABLE_VERSION="$other" \
+    >/dev/null 2>&1; then
     echo "find_package(logtable $other) accepted version $version"
     exit 1
   fi
 done
 
-export PKG_CONFIG_PATH=$tmp/moved/lib/pkgconfig
-read -r -a flags <<<"$(pkg-config --cflags --libs logtable)"
-run pkg-config.log "$cxx" "${cxxflag_words[@]}" -std=c++20 \
-  -o "$tmp/by-pkg-config" "$here/consumer/main.cpp" "${flags[@]}"
-expect_table "$tmp/by-pkg-config"
-echo "installed, all under logtable::; found by find_package $major.$minor and by pkg-config after a move"
+run pkg-config.log by_pkg_config "$tmp/moved" "$libdir" "$tmp/by-pkg-config" \
+  -std=c++20
+expect_tables "$tmp/by-pkg-config"
+
+# Each header alone, first in its file, beside the consumer's own headers.
+read -r -a pc_flags <<<"$(PKG_CONFIG_PATH=$tmp/moved/$libdir/pkgconfig \
+  pkg-config --cflags logtable)"
+for h in $headers; do
+  printf '#include <logtable/utils/%s>\n' "$h" >"$tmp/header.cpp"
+  run "header-${h//\//-}.log" "$cxx" "${cxxflag_words[@]}" -std=c++20 -Wall \
+    -Wextra -Wpedantic -Werror -I"$here/consumer/shadow" "${pc_flags[@]}" \
+    -fsyntax-only "$tmp/header.cpp"
+done
+
+# Below C++20 the headers say what they need, first.
+if by_pkg_config "$tmp/moved" "$libdir" "$tmp/cxx17" -std=c++17 \
+  >"$tmp/cxx17.log" 2>&1; then
+  echo "the headers compiled at -std=c++17"
+  exit 1
+fi
+first_error=$(grep -m 1 'error' "$tmp/cxx17.log")
+[[ $first_error == *"logtable needs C++20"* ]] ||
+  { printf 'at -std=c++17 the first error is:\n%s\n' "$first_error"; exit 1; }
+
+# The library shared, alone.
+run configure-shared.log cmake -S "$source_dir" -B "$tmp/shared-build" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=ON -DLOGTABLE_PROGRAM=OFF \
+  -DCMAKE_INSTALL_LIBDIR=lib
+run build-shared.log cmake --build "$tmp/shared-build"
+run install-shared.log cmake --install "$tmp/shared-build" --prefix "$tmp/shared"
+so=liblogtable_utils_system.so
+check_installed "$tmp/shared" lib "$so"
+soname=$(readelf -dW "$tmp/shared/lib/$so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+if ((major == 0)); then want_soname=$so.$major.$minor; else want_soname=$so.$major; fi
+[[ $soname == "$want_soname" ]] ||
+  { echo "SONAME $soname, not $want_soname"; exit 1; }
+dynamic=$(nm -DC --defined-only "$tmp/shared/lib/$so" | awk '{$1 = $2 = ""; print substr($0, 3)}' |
+  sort -u)
+only_logtable "the shared library" "$dynamic"
+run configure-shared-consumer.log consumer "$tmp/shared" "$tmp/shared-consumer" \
+  -DLOGTABLE_VERSION="$major.$minor"
+run build-shared-consumer.log cmake --build "$tmp/shared-consumer"
+expect_tables "$tmp/shared-consumer/consumer"
+run pkg-config-shared.log by_pkg_config "$tmp/shared" lib \
+  "$tmp/shared-by-pkg-config" -std=c++20
+LD_LIBRARY_PATH=$tmp/shared/lib expect_tables "$tmp/shared-by-pkg-config"
+echo "installed every header, none of Debian's files, symbols kept but" \
+  "with --strip; found by find_package $major.$minor and pkg-config after a" \
+  "move, beside a consumer's own utils/; C++17 stopped by name; shared:" \
+  "SONAME $soname, $(wc -l <<<"$dynamic") exports, all logtable::"

@@ -46,13 +46,16 @@ for flag in "${flags[@]}"; do
     *) got+=("$flag") ;;
   esac
 done
-want="-I$root/usr/include/logtable -L$root/usr/$libdir -llogtable_utils_system"
+want="-I$root/usr/include/logtable -I$root/usr/include -L$root/usr/$libdir"
+want+=" -llogtable_utils_system"
 [[ ${got[*]} == "$want" ]] ||
   { printf 'pkg-config gave\n  %s\nnot\n  %s\n' "${flags[*]}" "$want"; exit 1; }
 run link.log "$cxx" "${cxxflag_words[@]}" -std=c++20 \
-  -o "$tmp/by-pkg-config" "$here/consumer/main.cpp" "${flags[@]}"
+  -I"$here/consumer/shadow" -o "$tmp/by-pkg-config" \
+  "$here/consumer/main.cpp" "${flags[@]}"
 printed=$("$tmp/by-pkg-config")
-[[ $printed == $'Log Type   |Message\nINFO       |from an installed logtable' ]] ||
+table=$'Log Type   |Message\nINFO       |from an installed logtable'
+[[ $printed == "$table"$'\n'"$table" ]] ||
   { printf 'the program printed:\n%s\n' "$printed"; exit 1; }
 echo "built with -D_FORTIFY_SOURCE=3 alone, no warning; installed in" \
   "/usr/$libdir with DESTDIR; pkg-config: $want"

@@ -1,8 +1,8 @@
-// The Windows program's stack protector (cmake/windows/stack_protector.cpp)
-// at work: its guard is random, and an overrun buffer, on the stack or
-// caught by a _FORTIFY_SOURCE check, ends the process with
-// STATUS_STACK_BUFFER_OVERRUN and writes nothing. The cases run this
-// program again as a child that overruns a buffer.
+// The Windows program's stack protector, the toolchain's libssp, at work:
+// its guard is random, and an overrun buffer, on the stack or caught by a
+// _FORTIFY_SOURCE check, ends the process at once by a trap instruction
+// (STATUS_ILLEGAL_INSTRUCTION) and writes nothing to its standard streams.
+// The cases run this program again as a child that overruns a buffer.
 
 #include <windows.h>
 
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ios>
 #include <string>
 
 #include "tests/support/os.hpp"
@@ -19,7 +20,8 @@ extern "C" std::uintptr_t __stack_chk_guard;
 
 namespace {
 
-constexpr int kStackBufferOverrun = static_cast<int>(0xC0000409);
+// How libssp ends a process whose buffer it finds overrun.
+constexpr int kIllegalInstruction = static_cast<int>(0xC000001D);
 
 std::string self;  // this program's path
 
@@ -56,7 +58,7 @@ TEST(StackProtectorTest, OverrunEndsTheProcessSilently) {
         logtable_test::RunProgram(self, {how}, logtable_test::Sink::kPipe);
     ASSERT_EQ(r.failure, "");
     EXPECT_TRUE(r.exited);
-    EXPECT_EQ(r.exit_code, kStackBufferOverrun);
+    EXPECT_EQ(r.exit_code, kIllegalInstruction) << std::hex << r.exit_code;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "");
   }
@@ -69,6 +71,12 @@ int main(int argc, char** argv) {
   if (mode == "guard") {
     std::printf("%llx", static_cast<unsigned long long>(__stack_chk_guard));
     return 0;
+  }
+  // An unhandled exception ends the child at once with the exception's
+  // code, as on a Windows without a debugger: wine would start one.
+  if (mode == "stack" || mode == "memcpy") {
+    SetUnhandledExceptionFilter(
+        [](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
   }
   if (mode == "stack") {
     SmashStack(64 + static_cast<std::size_t>(argc));

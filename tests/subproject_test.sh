@@ -2,7 +2,8 @@
 # subproject_test.sh SOURCE-DIR CXX-COMPILER [CXX-FLAGS]: builds
 # tests/subproject, which
 # adds logtable as a subdirectory and links it into a shared library, runs
-# its program, and checks that logtable left the parent project alone: no
+# its program, checks that the shared library exports none of logtable's
+# names, and that logtable left the parent project alone: no
 # cache variable of its own set, no tests, no package, and nothing of
 # logtable's in the parent's install.
 set -euo pipefail
@@ -22,6 +23,17 @@ run build.log cmake --build "$build"
 want=$'Log Type   |Message\nINFO       |from a shared library'
 got=$(LD_LIBRARY_PATH=$build "$build/app")
 [[ $got == "$want" ]] || { printf 'app printed:\n%s\n' "$got"; exit 1; }
+
+# The shared library embeds logtable's static one and exports none of it.
+# What its own code emits of logtable's inline functions (LogModel's
+# destructor) follows its own visibility, and is left out.
+
+own=$(nm -C --defined-only "$build"/CMakeFiles/greeting.dir/*.o |
+  sed 's/^[0-9a-f]* [A-Za-z] //' | sort -u)
+leaked=$(comm -23 <(nm -DC --defined-only "$build/libgreeting.so" |
+  sed 's/^[0-9a-f]* [A-Za-z] //' | grep 'logtable::' | sort -u) <(printf '%s\n' "$own"))
+[[ -z $leaked ]] ||
+  { printf 'libgreeting.so exports logtable'\''s:\n%s\n' "$leaked"; exit 1; }
 
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 [[ -z $build_type ]] ||

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # tarball_test.sh BUILD-DIR PROGRAM VERSION: checks the .tar.gz of the
 # static program in BUILD-DIR/packages: its checksum, its files and their
-# modes, and that its man page names VERSION; and checks with readelf that
+# modes, that its man page names VERSION and its runtime notices hold the
+# licence texts (check_notices), and that its program is stripped; and
+# checks with readelf that
 # the program is self-contained and hardened: a static position-independent
 # executable (no interpreter, no shared libraries), RELRO with immediate
 # binding, a stack that is not executable, and the stack protector in use.
@@ -32,10 +34,12 @@ grep -q "\"logtable $version\"" <(gzip -dc "$tmp/$top/share/man/man1/logtable.1.
   { echo "the man page does not say version $version"; exit 1; }
 grep -q "^## $version" "$doc/NEWS.md" ||
   { echo "NEWS.md has no entry for $version"; exit 1; }
-for runtime in libc.a libstdc++.a libgcc.a; do
-  grep -q "/$runtime\$" "$doc/THIRD-PARTY-NOTICES.txt" ||
-    { echo "THIRD-PARTY-NOTICES.txt does not name $runtime"; exit 1; }
-done
+check_notices "$doc/THIRD-PARTY-NOTICES.txt" libc.a libstdc++.a libgcc.a
+# The packaged program is stripped; the build's keeps its symbols.
+if readelf -SW "$tmp/$top/bin/logtable" | grep -q '\.symtab'; then
+  echo "the packaged program is not stripped"
+  exit 1
+fi
 
 fail() { echo "$program: $*"; exit 1; }
 header=$(readelf -h "$program")

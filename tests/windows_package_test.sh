@@ -2,10 +2,11 @@
 # windows_package_test.sh BUILD-DIR PROGRAM OBJDUMP VERSION: checks the
 # Windows .zip in BUILD-DIR/packages: its checksum, that it holds the
 # program, the licence, the README and the notices of the runtime
-# libraries inside the program, and nothing else, and their modes; and
-# that the program imports only KERNEL32.dll and msvcrt.dll, has the stack
-# protector, keeps ASLR, high-entropy ASLR and NX, and
-# carries a version resource and an application manifest.
+# libraries inside the program with their licence texts, and nothing else,
+# and their modes, the program stripped; and that the program imports only
+# KERNEL32.dll, msvcrt.dll and ADVAPI32.dll (for libssp's guard), has the
+# stack protector, keeps ASLR, high-entropy ASLR and NX, and carries a
+# version resource and an application manifest.
 set -euo pipefail
 build=$1
 program=$2
@@ -26,16 +27,18 @@ $top/bin/logtable.exe"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 (cd "$tmp" && cmake -E tar xf "$zip")
-notices=$(<"$tmp/$top/THIRD-PARTY-NOTICES.txt")
-for runtime in libstdc++.a libwinpthread.a libmsvcrt.a; do
-  grep -q "/$runtime\$" <<<"$notices" ||
-    { echo "THIRD-PARTY-NOTICES.txt does not name $runtime"; exit 1; }
-done
+check_notices "$tmp/$top/THIRD-PARTY-NOTICES.txt" libstdc++.a libgcc.a \
+  libssp.a libwinpthread.a libmingwex.a libmsvcrt.a
+# The packaged program is stripped; the build's keeps its symbols.
+if "$objdump" -t "$tmp/$top/bin/logtable.exe" | grep -q __stack_chk_fail; then
+  echo "the packaged program is not stripped"
+  exit 1
+fi
 
 headers=$("$objdump" -p "$program")
 # Self-contained: only DLLs that every Windows has.
 imports=$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers" | sort)
-[[ $imports == $'KERNEL32.dll\nmsvcrt.dll' ]] ||
+[[ $imports == $'ADVAPI32.dll\nKERNEL32.dll\nmsvcrt.dll' ]] ||
   { printf '%s imports:\n%s\n' "$program" "$imports"; exit 1; }
 # Hardened as the Linux program is: a stack protector, whose guard and
 # failure come from libssp.

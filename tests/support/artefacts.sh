@@ -9,6 +9,12 @@
 # drwxr-xr-x, every program (a file in a bin/ folder) -rwxr-xr-x and every
 # other file -rw-r--r--: the modes a package should have whatever the
 # builder's umask.
+#
+# check_notices FILE LIBRARY...: FILE, the runtime notices of a static
+# program, names each LIBRARY, holds the full text of the licences its
+# runtimes are under (the LGPL 2.1 of glibc and the mingw-w64 runtime, the
+# GPL 3 with the GCC Runtime Library Exception of libstdc++, libgcc and
+# libssp) and no path of the machine it was made on.
 
 artefact() {
   local found
@@ -37,4 +43,23 @@ check_listing() {
     fi
   done <<<"$1"
   return "$bad"
+}
+
+check_notices() {
+  local notices=$1 runtime text
+  shift
+  for runtime in "$@"; do
+    grep -q "^  $runtime, from the package " "$notices" ||
+      { echo "$notices does not name $runtime" >&2; return 1; }
+  done
+  for text in 'GNU LESSER GENERAL PUBLIC LICENSE' 'Version 2.1, February 1999' \
+    'GNU GENERAL PUBLIC LICENSE' 'Version 3, 29 June 2007' \
+    'GCC RUNTIME LIBRARY EXCEPTION'; do
+    grep -q "$text" "$notices" ||
+      { echo "$notices lacks the licence text \"$text\"" >&2; return 1; }
+  done
+  if grep -n '/usr/\|/build\|/home/\|/tmp/' "$notices" >&2; then
+    echo "$notices holds paths of the machine it was made on" >&2
+    return 1
+  fi
 }
