@@ -182,8 +182,10 @@ soname=$(readelf -dW "$tmp/shared/lib/$so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1
 if ((major == 0)); then want_soname=$so.$major.$minor; else want_soname=$so.$major; fi
 [[ $soname == "$want_soname" ]] ||
   { echo "SONAME $soname, not $want_soname"; exit 1; }
-dynamic=$(nm -DC --defined-only "$tmp/shared/lib/$so" | awk '{$1 = $2 = ""; print substr($0, 3)}' |
-  sort -u)
+# The linker's own marks (__bss_start, _edata, _end) are left out.
+dynamic=$(nm -DC --defined-only "$tmp/shared/lib/$so" |
+  awk '{$1 = $2 = ""; print substr($0, 3)}' |
+  grep -Ev '^(__bss_start|_edata|_end)$' | sort -u)
 only_logtable "the shared library" "$dynamic"
 run configure-shared-consumer.log consumer "$tmp/shared" "$tmp/shared-consumer" \
   -DLOGTABLE_VERSION="$major.$minor"
