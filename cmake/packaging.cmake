@@ -4,9 +4,9 @@
 # cmake --install puts the program in bin/; the library, every public
 # header (under include/logtable/), the CMake package and logtable.pc
 # (component development); the man page (documentation); README.md,
-# LICENSE and NEWS.md under share/doc/logtable (notes). Every path in them is relative,
-# so a moved prefix still works. Nothing is stripped unless asked
-# (cmake --install --strip); the packages are (CPACK_STRIP_FILES).
+# LICENSE and NEWS.md under share/doc/logtable (notes). Every path in them
+# is relative, so a moved prefix still works. Nothing is stripped unless
+# asked (cmake --install --strip); the packages are (CPACK_STRIP_FILES).
 #
 # The packages:
 #   static program (Linux)    logtable-VERSION-linux-ARCH.tar.gz: the
@@ -286,7 +286,8 @@ else()
   # Each package's synopsis is the first line of its description. CPackDeb
   # puts the summary before it unless the summary is CPack's own default,
   # which it then leaves out.
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "${CMAKE_PROJECT_NAME} built using CMake")
   set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
     "${LOGTABLE_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
   set(CPACK_DEBIAN_DEV_PACKAGE_NAME logtable-dev)
@@ -303,4 +304,3 @@ file and a CMake package for find_package(logtable).")
 endif()
 
 include(CPack)
-
