@@ -5,8 +5,9 @@
 // The library's code is compiled with its symbols hidden. LOGTABLE_API on
 // a class or a function makes it visible while a shared library is built
 // (CMake then defines LOGTABLE_BUILDING_SHARED), and is empty otherwise:
-// the static library exports nothing of its own, so a consumer's shared
-// library that links it exports none of its names.
+// the static library's symbols stay hidden, so a consumer's shared library
+// that links it exports none of them. (What the consumer's own code emits
+// of the headers' inline functions follows the consumer's visibility.)
 //
 //   class LOGTABLE_API Writer { ... };
 //   LOGTABLE_API LogModel NewLogModel(std::string msg);
