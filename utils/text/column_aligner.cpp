@@ -164,11 +164,18 @@ std::error_code ColumnAligner::TakeLines(Place& place) {
   return {};
 }
 
-// Counts the blocks of two lines or more that the last finished line
-// starts, now that the line below it has finished with tabs column cells.
-inline void ColumnAligner::EndLine(std::size_t tabs) {
+// The blocks of two lines or more that the last finished line starts, given
+// that the line below it has tabs column cells: those of its columns that
+// the line below reaches and the line above does not.
+inline std::size_t ColumnAligner::BlocksStartedAbove(std::size_t tabs) const {
   const std::size_t reach = std::min(last_, tabs);
-  if (reach > above_) blocks_ += reach - above_;
+  return reach > above_ ? reach - above_ : 0;
+}
+
+// Counts the blocks that the last finished line starts, now that the line
+// below it has finished with tabs column cells.
+inline void ColumnAligner::EndLine(std::size_t tabs) {
+  blocks_ += BlocksStartedAbove(tabs);
   above_ = last_;
   last_ = tabs;
 }
@@ -236,12 +243,9 @@ void ColumnAligner::Clear() {
 
 // Writes out the held text and empties the aligner, whatever happens.
 std::error_code ColumnAligner::WriteOut() {
-  std::size_t blocks = blocks_;
-  if (open_) {
-    // The unfinished last line is the line below the last finished one.
-    const std::size_t reach = std::min(last_, open_tabs_);
-    if (reach > above_) blocks += reach - above_;
-  }
+  // The unfinished last line is the line below the last finished one.
+  const std::size_t blocks =
+      blocks_ + (open_ ? BlocksStartedAbove(open_tabs_) : 0);
   std::error_code e;
   if (!WriteLines(text_.view(), blocks)) e = TakeWriteError();
   Clear();

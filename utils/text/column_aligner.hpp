@@ -126,6 +126,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
                                      std::size_t total, std::size_t& taken);
   [[nodiscard]] std::error_code GoOn(Place& place);
   [[nodiscard]] std::error_code TakeLines(Place& place);
+  std::size_t BlocksStartedAbove(std::size_t tabs) const;
   void EndLine(std::size_t tabs);
   [[nodiscard]] bool Hold(std::string_view bytes, std::size_t slack);
   [[nodiscard]] bool WriteTablessLine(std::string_view line);
