@@ -29,31 +29,38 @@ deb=$(artefact "$build/packages" "logtable_${version}_$architecture.deb")
 dev=$(artefact "$build/packages" "logtable-dev_${version}_$architecture.deb")
 multiarch=$(dpkg-architecture -a "$architecture" -q DEB_HOST_MULTIARCH 2>/dev/null)
 
+# check_package DEB FILES FIELD:VALUE...: DEB holds FILES (one a line, in
+# dpkg-deb's order), with the modes check_listing wants, and the fields
+# given, besides Version, Priority and Architecture.
+check_package() {
+  local deb=$1 want=$2 listing files field got
+  shift 2
+  listing=$(dpkg-deb -c "$deb")
+  check_listing "$listing"
+  files=$(awk '$1 !~ /^d/ {print $NF}' <<<"$listing")
+  [[ $files == "$want" ]] ||
+    { printf '%s: files:\n%s\n' "$(basename "$deb")" "$files"; exit 1; }
+  for field in "$@" "Version:$version" Priority:optional \
+    "Architecture:$architecture"; do
+    got=$(dpkg-deb -f "$deb" "${field%%:*}")
+    [[ $got == "${field#*:}" ]] ||
+      { echo "$(basename "$deb"): wrong ${field%%:*}: $got"; exit 1; }
+  done
+}
+
 case $mode in
   contents)
-    listing=$(dpkg-deb -c "$deb")
-    check_listing "$listing"
-    files=$(awk '$1 !~ /^d/ {print $NF}' <<<"$listing")
-    want='./usr/bin/logtable
+    check_package "$deb" './usr/bin/logtable
 ./usr/share/doc/logtable/changelog.Debian.gz
 ./usr/share/doc/logtable/copyright
 ./usr/share/lintian/overrides/logtable
-./usr/share/man/man1/logtable.1.gz'
-    [[ $files == "$want" ]] || { printf 'files:\n%s\n' "$files"; exit 1; }
-    for field in Package:logtable "Version:$version" Section:utils \
-      Priority:optional "Architecture:$architecture"; do
-      [[ $(dpkg-deb -f "$deb" "${field%%:*}") == "${field#*:}" ]] ||
-        { echo "wrong ${field%%:*}: $(dpkg-deb -f "$deb" "${field%%:*}")"; exit 1; }
-    done
+./usr/share/man/man1/logtable.1.gz' Package:logtable Section:utils
     grep -q 'libc6 (>= ' <<<"$(dpkg-deb -f "$deb" Depends)" ||
       { echo "Depends does not name libc6: $(dpkg-deb -f "$deb" Depends)"; exit 1; }
     grep -q 'aligned two-row table' <<<"$(dpkg-deb -f "$deb" Description)"
 
-    listing=$(dpkg-deb -c "$dev")
-    check_listing "$listing"
-    files=$(awk '$1 !~ /^d/ {print $NF}' <<<"$listing")
     lib=./usr/lib/$multiarch
-    want="./usr/include/logtable/utils/config.hpp
+    check_package "$dev" "./usr/include/logtable/utils/config.hpp
 ./usr/include/logtable/utils/io/buffer.hpp
 ./usr/include/logtable/utils/io/buffered_writer.hpp
 ./usr/include/logtable/utils/io/stdout.hpp
@@ -71,13 +78,7 @@ $lib/liblogtable_utils_system.a
 $lib/pkgconfig/logtable.pc
 ./usr/share/doc/logtable-dev/changelog.Debian.gz
 ./usr/share/doc/logtable-dev/copyright
-./usr/share/lintian/overrides/logtable-dev"
-    [[ $files == "$want" ]] || { printf 'logtable-dev files:\n%s\n' "$files"; exit 1; }
-    for field in Package:logtable-dev "Version:$version" Section:libdevel \
-      Priority:optional "Architecture:$architecture"; do
-      [[ $(dpkg-deb -f "$dev" "${field%%:*}") == "${field#*:}" ]] ||
-        { echo "logtable-dev: wrong ${field%%:*}: $(dpkg-deb -f "$dev" "${field%%:*}")"; exit 1; }
-    done
+./usr/share/lintian/overrides/logtable-dev" Package:logtable-dev Section:libdevel
 
     report=$(lintian --pedantic "$deb" "$dev" 2>/dev/null) ||
       { printf 'lintian failed:\n%s\n' "$report"; exit 1; }
