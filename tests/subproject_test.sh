@@ -27,11 +27,11 @@ got=$(LD_LIBRARY_PATH=$build "$build/app")
 # The shared library embeds logtable's static one and exports none of it.
 # What its own code emits of logtable's inline functions (LogModel's
 # destructor) follows its own visibility, and is left out.
-
-own=$(nm -C --defined-only "$build"/CMakeFiles/greeting.dir/*.o |
-  sed 's/^[0-9a-f]* [A-Za-z] //' | sort -u)
-leaked=$(comm -23 <(nm -DC --defined-only "$build/libgreeting.so" |
-  sed 's/^[0-9a-f]* [A-Za-z] //' | grep 'logtable::' | sort -u) <(printf '%s\n' "$own"))
+# defined [-D] FILE...: the names FILE defines (-D: exports), demangled,
+# sorted.
+defined() { nm -C --defined-only "$@" | sed 's/^[0-9a-f]* [A-Za-z] //' | sort -u; }
+leaked=$(comm -23 <(defined -D "$build/libgreeting.so" | grep 'logtable::') \
+  <(defined "$build"/CMakeFiles/greeting.dir/*.o))
 [[ -z $leaked ]] ||
   { printf 'libgreeting.so exports logtable'\''s:\n%s\n' "$leaked"; exit 1; }
 
