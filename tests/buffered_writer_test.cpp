@@ -132,6 +132,103 @@ TEST(BufferedWriterTest, ExactlyFullGoesOnAsOneWrite) {
   EXPECT_EQ(out.writes, std::vector<std::string>{"12345678"});
 }
 
+// Writes after each Flush() fill the buffer from its start again, many
+// times over, and pass it on whole each time it is full.
+TEST(BufferedWriterTest, FillsAgainAfterEveryFlush) {
+  RecordingWriter out;
+  BufferedWriter buffered(out, 16);
+  std::string all;
+  for (int round = 0; round < 5; ++round) {
+    for (int i = 0; i < 10; ++i) {
+      const std::string piece = std::to_string(round) + "abcd";
+      all += piece;
+      EXPECT_EQ(buffered.Write(piece).written, piece.size());
+    }
+    EXPECT_FALSE(buffered.Flush());
+    EXPECT_EQ(out.Joined(), all);
+  }
+  EXPECT_EQ(out.writes.size(), 20U);
+  for (const std::size_t size : Sizes(out)) EXPECT_LE(size, 16U);
+}
+
+// Gathered pieces that fill the room left exactly are held; one byte more
+// passes the buffer on first. The pieces come out joined either way, and
+// a failure below comes back with no byte of them counted.
+TEST(BufferedWriterTest, GatheredPiecesAtTheEdgeOfTheRoom) {
+  struct Case {
+    std::size_t size;  // of the pieces, after 3 bytes held of 16
+    std::vector<std::size_t> writes;
+  };
+  for (const Case& c : {Case{12, {15}}, Case{13, {16}}, Case{14, {3, 14}}}) {
+    SCOPED_TRACE(testing::Message() << c.size << " bytes");
+    const std::string text(c.size, 'p');
+    const std::string_view pieces[] = {std::string_view(text).substr(0, 5),
+                                       std::string_view(text).substr(5)};
+    RecordingWriter out;
+    BufferedWriter buffered(out, 16);
+    EXPECT_FALSE(buffered.Write("abc").error);
+    const WriteResult r = buffered.WriteGathered(pieces);
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(r.written, c.size);
+    EXPECT_FALSE(buffered.Flush());
+    EXPECT_EQ(Sizes(out), c.writes);
+    EXPECT_EQ(out.Joined(), "abc" + text);
+  }
+  const std::string_view pieces[] = {"12345", "67890"};
+  RecordingWriter failing(Fault::kFail, 0);
+  BufferedWriter buffered(failing, 8);
+  const WriteResult r = buffered.WriteGathered(pieces);
+  EXPECT_EQ(r.error, kFaultError);
+  EXPECT_EQ(r.written, 0U);
+  EXPECT_EQ(WriteExactly(buffered, pieces), std::error_code())
+      << "the failure was reported twice";
+  RecordingWriter short_below(Fault::kShort, 0);
+  BufferedWriter cut(short_below, 8);
+  const WriteResult s = cut.WriteGathered(pieces);
+  EXPECT_FALSE(s.error);
+  EXPECT_EQ(s.written, 5U);
+  EXPECT_EQ(short_below.Joined(), "12345");
+}
+
+// A sink that writes into the buffered writer feeding it, while it passes
+// bytes on: refused, and the bytes handed over stay as they were.
+TEST(BufferedWriterTest, WriteWhileWritingOutIsRefused) {
+  class WritingBack final : public Writer {
+   public:
+    BufferedWriter* buffered = nullptr;
+    std::string got;
+    std::vector<std::error_code> answers;
+
+   private:
+    WriteResult DoWrite(std::string_view bytes) override {
+      const std::string_view pieces[] = {"!", "!"};
+      const WriteResult w = buffered->Write("!!");
+      answers.push_back(w.written == 0 ? w.error : std::error_code());
+      const WriteResult g = buffered->WriteGathered(pieces);
+      answers.push_back(g.written == 0 ? g.error : std::error_code());
+      answers.push_back(buffered->Write("").error);
+      answers.push_back(buffered->Flush());
+      got += bytes;
+      return {bytes.size(), {}};
+    }
+  };
+  WritingBack out;
+  BufferedWriter buffered(out, 8);
+  out.buffered = &buffered;
+  EXPECT_FALSE(buffered.Write("abcdef").error);
+  EXPECT_FALSE(buffered.Flush());  // what is held
+  EXPECT_FALSE(buffered.Write("ghi").error);
+  EXPECT_FALSE(buffered.Write("straight through").error);  // held, then it
+  EXPECT_FALSE(buffered.Flush());
+  EXPECT_EQ(out.got, "abcdefghistraight through");
+  ASSERT_EQ(out.answers.size(), 12U);
+  for (const std::error_code& e : out.answers) {
+    EXPECT_EQ(e, std::errc::operation_in_progress) << e.message();
+  }
+  EXPECT_FALSE(buffered.Write("after").error);
+  out.buffered = nullptr;
+}
+
 TEST(BufferedWriterTest, ZeroCapacityBuffersNothing) {
   RecordingWriter out;
   BufferedWriter buffered(out, 0);

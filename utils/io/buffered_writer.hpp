@@ -13,6 +13,10 @@
 // buffer cannot be allocated, writes go straight through, unbuffered.
 // Destroying it drops what is still buffered: Flush() first.
 //
+// While it passes bytes on, it has no room: a Write(), WriteGathered() or
+// Flush() that the writer below makes into it then is refused with
+// io::ReentrantWrite(), and the bytes being passed on stay as they are.
+//
 //   io::StdoutWriter out;
 //   io::BufferedWriter buffered(out);
 //   text::ColumnAligner aligner(buffered, settings);
@@ -45,10 +49,12 @@ class LOGTABLE_API BufferedWriter final : public Writer {
 
  private:
   WriteResult DoWrite(std::string_view bytes) override;
+  WriteResult PassOn(std::string_view bytes);
 
   Writer& out_;
   const std::size_t capacity_;
   Buffer<char> buffer_;  // allocated by the first write that needs it
+  bool passing_on_ = false;
 };
 
 }  // namespace logtable::io

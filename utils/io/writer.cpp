@@ -8,11 +8,26 @@
 namespace logtable::io {
 namespace {
 
+enum IoError : int { kShortWrite = 1, kReentrantWrite = 2 };
+
 class IoCategory final : public std::error_category {
  public:
   const char* name() const noexcept override { return "logtable.io"; }
-  std::string message(int /*value*/) const override { return "short write"; }
+  std::string message(int value) const override {
+    return value == kReentrantWrite ? "write while writing out" : "short write";
+  }
+  std::error_condition default_error_condition(
+      int value) const noexcept override {
+    if (value == kReentrantWrite) return std::errc::operation_in_progress;
+    return {value, *this};
+  }
 };
+
+// Made on first use, so a run without such an error pays nothing for it.
+const IoCategory& Category() {
+  static const IoCategory category;
+  return category;
+}
 
 }  // namespace
 
@@ -28,10 +43,14 @@ std::size_t TotalSize(std::span<const std::string_view> pieces) {
 
 WriteResult Writer::WriteGathered(std::span<const std::string_view> pieces) {
   const std::size_t total = TotalSize(pieces);
-  if (total <= room()) {
-    for (std::string_view p : pieces) (void)Write(p);  // each one fits
+  if (total - 1 < room()) {  // as in Write(): from 1 to room() bytes
+    for (std::string_view p : pieces) {
+      Copy(next_, p);
+      next_ += p.size();
+    }
     return {total, {}};
   }
+  if (total == 0) return DoWrite({});
   if (pieces.size() == 1) return DoWrite(pieces[0]);
   Buffer<char> joined;
   if (!joined.Reserve(total)) return {0, OutOfMemory()};
@@ -39,11 +58,9 @@ WriteResult Writer::WriteGathered(std::span<const std::string_view> pieces) {
   return DoWrite(joined.view());
 }
 
-std::error_code ShortWrite() {
-  // Made on first use, so a run without a short write pays nothing for it.
-  static const IoCategory category;
-  return {1, category};
-}
+std::error_code ShortWrite() { return {kShortWrite, Category()}; }
+
+std::error_code ReentrantWrite() { return {kReentrantWrite, Category()}; }
 
 std::error_code OutOfMemory() {
   return std::make_error_code(std::errc::not_enough_memory);

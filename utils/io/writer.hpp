@@ -9,9 +9,11 @@
 //
 // A writer may keep a buffer in this base: then Write() of bytes that fit
 // in the room left is an inline copy, with no virtual call and no error,
-// and only bytes that do not fit go to the writer's DoWrite(). A writer
-// without one (standard output, the aligner) gets every Write() in its
-// DoWrite(), one call each. A sink implements DoWrite():
+// and only bytes that do not fit go to the writer's DoWrite(). A Write()
+// of no bytes always goes there too, so that a writer can report a failure
+// it keeps whatever the length. A writer without a buffer (standard
+// output, the aligner) gets every Write() in its DoWrite(), one call each.
+// A sink implements DoWrite():
 //
 //   class Discard final : public io::Writer {
 //     io::WriteResult DoWrite(std::string_view b) override {
@@ -28,7 +30,12 @@
 //   std::error_code e = io::WriteExactly(out, pieces);
 //
 // A Writer reports failures as values and never throws. Running out of
-// memory is std::errc::not_enough_memory.
+// memory is std::errc::not_enough_memory. A writer that passes bytes on
+// (the aligner, BufferedWriter) refuses a write or flush into itself made
+// while it is passing them on, from the writer below it, with
+// ReentrantWrite(), and changes nothing for it.
+//
+// Any empty view is empty text, one with no data pointer included.
 
 #ifndef LOGTABLE_UTILS_IO_WRITER_HPP_
 #define LOGTABLE_UTILS_IO_WRITER_HPP_
@@ -56,7 +63,8 @@ class LOGTABLE_API Writer {
   virtual ~Writer() = default;
 
   WriteResult Write(std::string_view bytes) {
-    if (bytes.size() <= room()) {
+    // From 1 to room() bytes: for 0, the size less one wraps to the largest.
+    if (bytes.size() - 1 < room()) {
       Copy(next_, bytes);
       next_ += bytes.size();
       return {bytes.size(), {}};
@@ -73,7 +81,7 @@ class LOGTABLE_API Writer {
   virtual WriteResult DoWrite(std::string_view bytes) = 0;
 
   // Write() copies into [next, end) from now on; two null pointers, the
-  // state a writer begins in, mean no buffer.
+  // state a writer begins in, mean no buffer, and so does no room at all.
   void SetBuffer(char* next, char* end) {
     next_ = next;
     end_ = end;
@@ -124,6 +132,11 @@ class LOGTABLE_API Writer {
 
 // The error for a write that took fewer bytes than asked and reported nothing.
 [[nodiscard]] LOGTABLE_API std::error_code ShortWrite();
+
+// The error for a write or flush into a writer from below it while it passes
+// bytes on; its message is "write while writing out", and it compares equal
+// to std::errc::operation_in_progress.
+[[nodiscard]] LOGTABLE_API std::error_code ReentrantWrite();
 
 // The error for an allocation that failed.
 [[nodiscard]] LOGTABLE_API std::error_code OutOfMemory();
