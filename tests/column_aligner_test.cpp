@@ -119,6 +119,19 @@ INSTANTIATE_TEST_SUITE_P(
                      std::string(18, ' ') + "|x\n" + "\xE2\x9Cz" +
                      std::string(17, ' ') + "|y\n" + "ab" +
                      std::string(18, ' ') + "|z\n"},
+        // Each line one tab more than the line above: every line starts a
+        // block of its own, more of them at once than the walk keeps inside.
+        RuleCase{"Staircase",
+                 "a\tz\nbb\tc\tz\nd\teee\tf\tz\ng\th\tiiii\tj\tz\n"
+                 "k\tl\tm\tnnnnn\to\tz\np\tq\tr\ts\ttttttt\tu\tz\n"
+                 "v\tw\tx\ty\tz\t1\t2\tz\n",
+                 "a    |z\n"
+                 "bb   |c     |z\n"
+                 "d    |eee   |f      |z\n"
+                 "g    |h     |iiii   |j       |z\n"
+                 "k    |l     |m      |nnnnn   |o        |z\n"
+                 "p    |q     |r      |s       |tttttt   |u   |z\n"
+                 "v    |w     |x      |y       |z        |1   |2   |z\n"},
         RuleCase{"NulIsText", "a\0b\tc\0\n"s, "a\0b   |c\0\n"s},
         RuleCase{"VerticalTabAndFormFeedAreText", "a\vb\f\tc\n",
                  "a\vb\f   |c\n"},
@@ -332,6 +345,125 @@ TEST(ColumnAlignerTest, FailureBeforeFlushIsKept) {
   EXPECT_EQ(out.Joined(), "ab");
 }
 
+// A sink that writes back into the aligner feeding it, from its write
+// numbered `at`: with Write(), WriteGathered() or Flush(). What the
+// aligner answers is kept.
+class WritingBack final : public io::Writer {
+ public:
+  enum class Call { kWrite, kGathered, kFlush };
+  WritingBack(Call call, std::size_t at) : call_(call), at_(at) {}
+
+  ColumnAligner* aligner = nullptr;
+  std::string got;
+  io::WriteResult answer;  // to the call made from inside
+  bool called = false;
+
+ private:
+  io::WriteResult DoWrite(std::string_view bytes) override {
+    if (calls_++ == at_) {
+      called = true;
+      const std::string_view pieces[] = {"back\t", "7\n"};
+      switch (call_) {
+        case Call::kWrite:
+          answer = aligner->Write("back\t7\n");
+          break;
+        case Call::kGathered:
+          answer = aligner->WriteGathered(pieces);
+          break;
+        case Call::kFlush:
+          answer.error = aligner->Flush();
+          break;
+      }
+    }
+    got += bytes;
+    return {bytes.size(), {}};
+  }
+
+  Call call_;
+  std::size_t at_;
+  std::size_t calls_ = 0;
+};
+
+// A write into the aligner from its own sink, while it writes out, is
+// refused and changes nothing: at every write of a short table, a table
+// longer than the room inside the aligner, and a write-out that a line
+// without a tab starts.
+TEST(ColumnAlignerTest, WriteWhileWritingOutIsRefused) {
+  std::string long_table;
+  for (int i = 0; i < 40; ++i) {
+    long_table += "cell " + std::to_string(i) + "\tvalue\n";
+  }
+  for (const std::string& table :
+       {std::string("a\tb\nccc\td\n"), long_table,
+        std::string("a\tb\nccc\td\nplain\nheld\tx")}) {
+    const std::string want = Align(table);
+    RecordingWriter counted;
+    ColumnAligner counting(counted, kTable);
+    (void)counting.Write(table);
+    (void)counting.Flush();
+    for (const auto call :
+         {WritingBack::Call::kWrite, WritingBack::Call::kGathered,
+          WritingBack::Call::kFlush}) {
+      for (std::size_t at = 0; at < counted.writes.size(); ++at) {
+        SCOPED_TRACE(testing::Message()
+                     << "call " << static_cast<int>(call) << " at write " << at
+                     << " of " << testing::PrintToString(table));
+        WritingBack out(call, at);
+        ColumnAligner aligner(out, kTable);
+        out.aligner = &aligner;
+        const io::WriteResult r = aligner.Write(table);
+        EXPECT_FALSE(r.error) << r.error.message();
+        EXPECT_EQ(r.written, table.size());
+        EXPECT_FALSE(aligner.Flush());
+        ASSERT_TRUE(out.called);
+        EXPECT_EQ(out.answer.error, std::errc::operation_in_progress)
+            << out.answer.error.message();
+        EXPECT_EQ(out.answer.written, 0U);
+        EXPECT_EQ(out.got, want);
+        // Nothing of the refused call is left behind.
+        out.got.clear();
+        (void)aligner.Write("x\ty\n");
+        EXPECT_FALSE(aligner.Flush());
+        EXPECT_EQ(out.got, "x   |y\n");
+      }
+    }
+  }
+}
+
+// Empty pieces, those with no data at all among them, are the empty text
+// they are, wherever they fall: inside a held line, between lines and at
+// a line's end.
+TEST(ColumnAlignerTest, EmptyPiecesWithoutDataAreEmptyText) {
+  const std::string_view none;
+  const std::string_view pieces[] = {none,     "a\t", none,  "b", none,
+                                     "\ncc\t", none,  "d\n", none};
+  RecordingWriter out;
+  ColumnAligner aligner(out, kTable);
+  EXPECT_EQ(aligner.WriteGathered(pieces).written, 9U);
+  EXPECT_FALSE(aligner.Write(none).error);
+  (void)aligner.Write("open\t");
+  EXPECT_FALSE(aligner.Write(none).error);
+  EXPECT_FALSE(io::WriteExactly(aligner, std::span(pieces, 3)));
+  EXPECT_FALSE(aligner.Flush());
+  EXPECT_EQ(out.Joined(), "a      |b\ncc     |d\nopen   |a   |");
+  // A writer that joins pieces takes them the same way.
+  RecordingWriter joined;
+  EXPECT_FALSE(io::WriteExactly(joined, pieces));
+  EXPECT_EQ(joined.writes, std::vector<std::string>{"a\tb\ncc\td\n"});
+}
+
+// A write of nothing still reaches the aligner: a failure it keeps comes
+// back from it as from any other write.
+TEST(ColumnAlignerTest, EmptyWriteReportsAKeptFailure) {
+  RecordingWriter out(Fault::kFail, 0);
+  ColumnAligner aligner(out, kTable);
+  EXPECT_EQ(aligner.Write("plain\n").error, kFaultError);
+  EXPECT_EQ(aligner.Write("").error, kFaultError);
+  EXPECT_EQ(aligner.Write(std::string_view()).error, kFaultError);
+  EXPECT_EQ(aligner.Flush(), kFaultError);
+  EXPECT_FALSE(aligner.Write("").error);
+}
+
 // Long cells, and padding runs around the longest that goes out in one
 // write, written at once and in odd pieces.
 TEST(ColumnAlignerTest, LongCellsComeOutWhole) {
@@ -404,6 +536,34 @@ TEST(ColumnAlignerTest, ManyLongLines) {
             "\t" + std::to_string(i) + (i % 9 == 8 ? "\n\n" : "\n");
   }
   EXPECT_EQ(Align(text), logtable_test::ModelAlign(text, kTable));
+}
+
+// A cell of every class of lead byte, followed by every class of second
+// byte and cut after one to four bytes, at places around the 8 and 16 bytes
+// the scanner reads at once and the 64 it makes masks of: measured as the
+// model measures it.
+TEST(ColumnAlignerTest, MeasuresEveryClassOfLeadByte) {
+  const unsigned char leads[] = {0x41, 0x80, 0xBF, 0xC0, 0xC1, 0xC2, 0xDF,
+                                 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0,
+                                 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
+  const unsigned char seconds[] = {0x41, 0x80, 0x8F, 0x90, 0x9F,
+                                   0xA0, 0xBF, 0xC0, 0xC3};
+  for (const std::size_t offset : {0, 6, 7, 14, 15, 62, 63}) {
+    for (const unsigned char lead : leads) {
+      std::string text;
+      for (const unsigned char second : seconds) {
+        const char sequence[] = {static_cast<char>(lead),
+                                 static_cast<char>(second), '\x80', '\x80'};
+        for (std::size_t length = 1; length <= 4; ++length) {
+          text += std::string(offset, 'a') + std::string(sequence, length) +
+                  "\tx\n";
+        }
+      }
+      text += "ab\ty\n";
+      SCOPED_TRACE(testing::PrintToString(text));
+      ASSERT_EQ(Align(text), logtable_test::ModelAlign(text, kTable));
+    }
+  }
 }
 
 // Random texts of short cells, tabs and line feeds, checked against the plain

@@ -29,8 +29,8 @@ TEST(LineScanTest, FastTwinsAgreeWithPlainOnes) {
   std::mt19937 rng(64);
   // Short lines; and lines of many cells, across blocks of 64 bytes.
   for (const std::string_view bytes :
-       {"ab\t\t\n\xC3\xA9\x80\xE2\xC1"sv,
-        "abcdefgh\t\xC3\xA9\xC3\xA9\x80\xE2\x9C\x93\xC1"sv}) {
+       {"ab\t\t\n\xC3\xA9\x80\xE2\xC1\xE0\xA0\xC0"sv,
+        "abcdefgh\t\xC3\xA9\xC3\xA9\x80\xE2\x9C\x93\xC1\xE0\xC0"sv}) {
     for (std::size_t size = 0; size <= 200; ++size) {
       for (int round = 0; round < 20; ++round) {
         // What follows the text in its buffer is not the text's.

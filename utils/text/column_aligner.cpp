@@ -72,12 +72,15 @@ io::WriteResult ColumnAligner::DoWrite(std::string_view bytes) {
 
 io::WriteResult ColumnAligner::WriteGathered(
     std::span<const std::string_view> pieces) {
+  if (writing_) return {0, io::ReentrantWrite()};
   if (error_) return {0, error_};
   // More than memory can hold: none of it can be taken.
   const std::size_t total = io::TotalSize(pieces);
   if (total > kMaxBytes) return {0, Fail(io::OutOfMemory())};
   io::WriteResult r;
+  writing_ = true;
   if (std::error_code e = Take(pieces, total, r.written)) r.error = Fail(e);
+  writing_ = false;
   return r;
 }
 
@@ -88,7 +91,11 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
   Place place{pieces, total, text_.size()};
   std::error_code e;
   while (!e && place.piece < pieces.size()) {
-    e = open_ ? GoOn(place) : TakeLines(place);
+    if (place.bytes().empty()) {  // which may have no data to scan
+      place.Next();
+    } else {
+      e = open_ ? GoOn(place) : TakeLines(place);
+    }
   }
   taken = e ? place.taken() : place.total;
   return e;
@@ -211,12 +218,16 @@ inline bool ColumnAligner::WriteTablessLine(std::string_view line) {
 }
 
 std::error_code ColumnAligner::Flush() {
+  if (writing_) return io::ReentrantWrite();
   if (error_) {
     const std::error_code e = error_;
     error_.clear();
     return e;
   }
-  return WriteOut();
+  writing_ = true;
+  const std::error_code e = WriteOut();
+  writing_ = false;
+  return e;
 }
 
 std::error_code ColumnAligner::Fail(std::error_code e) {

@@ -35,6 +35,10 @@
 // later piece). Flush() writes the rest, an unfinished last line without a
 // line feed included.
 //
+// A write or flush into the aligner from its own writer, while it writes
+// out to it, is refused with io::ReentrantWrite() and changes nothing: the
+// text held and the output stay as they were.
+//
 // The first write that fails or falls short stops the output: what was
 // written stays written, the rest is dropped, and the aligner is emptied.
 // The failure is sticky: later text is dropped too, and the next Flush()
@@ -153,6 +157,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   std::size_t above_ = 0;
   std::size_t last_ = 0;
   std::size_t blocks_ = 0;
+  bool writing_ = false;           // inside a write or flush
   std::error_code error_;          // the first failure, until Flush()
   std::error_code write_error_;    // the failure that ended a write-out
   io::SmallBuffer<char, 64> pad_;  // pad_char repeated, for padding runs
