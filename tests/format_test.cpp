@@ -46,6 +46,32 @@ TEST(FprintfTest, PutsArgumentsInVerbatimInOneWrite) {
   }
 }
 
+// A format of more pieces than go out at once reaches the writer in
+// batches of 16, as one text; the first failure ends it.
+TEST(FprintfTest, ManyPiecesGoOutInBatches) {
+  std::string format;
+  std::string want;
+  std::vector<std::string> values;
+  for (int i = 0; i < 20; ++i) values.push_back(std::to_string(i));
+  std::vector<std::string_view> args(values.begin(), values.end());
+  for (std::size_t n : {7, 20}) {
+    format.clear();
+    want.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      format += "<%s>";
+      want += "<" + values[i] + ">";
+    }
+    RecordingWriter w;
+    EXPECT_FALSE(Fprintf(w, format, args));
+    EXPECT_EQ(w.Joined(), want);
+    // 2n + 1 pieces: "<", then each argument and "><" or ">" after it.
+    EXPECT_EQ(w.writes.size(), (2 * n + 1 + 15) / 16) << n << " arguments";
+  }
+  RecordingWriter failing(Fault::kFail, 1);
+  EXPECT_EQ(Fprintf(failing, format, args), logtable_test::kFaultError);
+  EXPECT_EQ(failing.writes.size(), 1U) << "wrote on after a failure";
+}
+
 TEST(FprintfTest, ReturnsWriteFailures) {
   RecordingWriter failing(Fault::kFail, 0);
   EXPECT_EQ(Fprintf(failing, "x"), logtable_test::kFaultError);

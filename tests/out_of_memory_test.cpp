@@ -20,6 +20,7 @@
 #include "tests/support/os.hpp"
 #include "utils/system/log_model.hpp"
 #include "utils/text/column_aligner.hpp"
+#include "utils/text/format.hpp"
 
 namespace {
 
@@ -93,6 +94,20 @@ const std::error_code kOutOfMemory =
     std::make_error_code(std::errc::not_enough_memory);
 
 const logtable::text::AlignerSettings kTable{.padding = 3, .bars = true};
+
+// A table of `lines` lines, each with one tab more than the one above it,
+// so that each starts a block of its own; its cells are `width` bytes.
+std::string Staircase(std::size_t lines, std::size_t width) {
+  std::string text;
+  for (std::size_t i = 1; i <= lines; ++i) {
+    for (std::size_t k = 0; k < i; ++k) {
+      text += std::string(width - (i + k) % 3, static_cast<char>('a' + k % 26));
+      text += '\t';
+    }
+    text += "end\n";
+  }
+  return text;
+}
 
 struct Message {
   const char* name;
@@ -176,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Message{"SecondTable",
                             "x\n\na\tb\nc\td" + std::string(300, 'd')},
                     Message{"HeldBetweenPlainLines",
-                            "x\n" + std::string(300, 'a') + "\tb\nplain\nend"}),
+                            "x\n" + std::string(300, 'a') + "\tb\nplain\nend"},
+                    Message{"Staircase", Staircase(12, 30)}),
     [](const testing::TestParamInfo<Message>& info) {
       return info.param.name;
     });
@@ -221,6 +237,7 @@ TEST_F(MemoryTest, ShortTableNeedsNoHeap) {
 // 100,000 writes, not one for each, which would be quadratic wherever
 // realloc copies.
 TEST_F(MemoryTest, ManySmallWritesGrowTheTextGeometrically) {
+  const std::size_t before = in_use;
   DiscardingWriter out;
   logtable::text::ColumnAligner aligner(out, kTable);
   std::size_t allocations = 0;
@@ -231,6 +248,48 @@ TEST_F(MemoryTest, ManySmallWritesGrowTheTextGeometrically) {
   }
   EXPECT_LE(allocations, 20U);
   EXPECT_FALSE(aligner.Flush());
+  EXPECT_LE(in_use - before, std::size_t{8} << 10) << "kept what it grew to";
+}
+
+// One large write is held in room of its own size, not rounded up to the
+// next doubling.
+TEST_F(MemoryTest, LargeWriteIsHeldInRoomOfItsOwnSize) {
+  for (const std::size_t size : {std::size_t{3000}, std::size_t{100000}}) {
+    const std::string text = std::string(size - 4, 'x') + "\ty\n";
+    DiscardingWriter out;
+    const std::size_t before = in_use;
+    logtable::text::ColumnAligner aligner(out, kTable);
+    (void)aligner.Write(text);
+    EXPECT_LE(in_use - before, size + 64) << size << " bytes";
+    EXPECT_FALSE(aligner.Flush());
+  }
+}
+
+// A staircase numbers as many blocks as it has lines: while it is written
+// out, the aligner holds the text, a width for each block and where each
+// line's blocks begin, and gives all of it back afterwards.
+TEST_F(MemoryTest, StaircaseTakesTheTextAndLittleMore) {
+  const std::size_t lines = 200;
+  const std::string text = Staircase(lines, 6);
+  DiscardingWriter out;
+  const std::size_t before = in_use;
+  logtable::text::ColumnAligner aligner(out, kTable);
+  ResetPeak();
+  (void)aligner.Write(text);
+  ASSERT_FALSE(aligner.Flush());
+  EXPECT_LE(peak - before, text.size() + lines * (8 + 16) + (8 << 10));
+  EXPECT_LE(in_use - before, std::size_t{8} << 10);
+}
+
+// Formatting takes memory of its own that does not grow with the "%" in
+// the format.
+TEST_F(MemoryTest, FormatOfManyPercentSignsTakesLittleMemory) {
+  const std::string format(1 << 20, '%');
+  DiscardingWriter out;
+  const std::size_t before = in_use;
+  ResetPeak();
+  EXPECT_FALSE(logtable::text::Fprintf(out, format));
+  EXPECT_LE(peak - before, std::size_t{4} << 10);
 }
 
 // A message of a line feed and 16 MiB without a tab: the long line goes

@@ -1,70 +1,68 @@
 #include "utils/text/format.hpp"
 
-#include <algorithm>
-
-#include "utils/io/buffer.hpp"
 #include "utils/text/slice.hpp"
 
 namespace logtable::text {
 namespace {
 
-// Formats with up to this many pieces, the common ones, keep them on the
-// stack.
-constexpr std::size_t kFewPieces = 8;
+// The pieces handed to the writer at once. A format of more pieces goes out
+// in several gathered writes, so that memory does not grow with its "%".
+constexpr std::size_t kBatch = 16;
 
-// Each "%" splits off at most two pieces: the text before it and what it
-// stands for.
-std::size_t MaxPieces(std::string_view format) {
-  return 2 * static_cast<std::size_t>(
-                 std::count(format.begin(), format.end(), '%')) +
-         1;
-}
+// Gathers pieces and hands them on kBatch at a time; the first failure
+// stops it.
+class Batch {
+ public:
+  explicit Batch(io::Writer& w) : w_(w) {}
 
-// Cuts format into pieces at each "%s" and "%%", with the arguments in
-// place; returns how many it stored. pieces has room for MaxPieces(format).
-std::size_t Split(std::string_view format,
-                  std::span<const std::string_view> args,
-                  std::string_view* pieces) {
-  std::size_t n = 0;
-  auto add = [&](std::string_view p) {
-    if (!p.empty()) pieces[n++] = p;
-  };
-  auto next = args.begin();
-  std::size_t i = 0;  // where the text not yet in a piece begins
-  std::size_t from = 0;
-  for (std::size_t pct = format.find('%');
-       pct != std::string_view::npos && pct + 1 < format.size();
-       pct = format.find('%', from)) {
-    const char verb = format[pct + 1];
-    if (verb == 's' && next != args.end()) {
-      add(Slice(format, i, pct));
-      add(*next++);
-      i = pct + 2;
-    } else if (verb == '%') {
-      add(Slice(format, i, pct + 1));  // up to and with one "%"
-      i = pct + 2;
-    }
-    // Anything else stays in the text; a "%" right after it is looked at.
-    from = verb == 's' || verb == '%' ? pct + 2 : pct + 1;
+  void Add(std::string_view p) {
+    if (p.empty() || error_) return;
+    if (n_ == kBatch) Send();
+    pieces_[n_++] = p;
   }
-  add(Slice(format, i, format.size()));
-  return n;
-}
+
+  std::error_code Finish() {
+    if (n_ > 0) Send();
+    return error_;
+  }
+
+ private:
+  void Send() {
+    if (!error_) error_ = io::WriteExactly(w_, std::span(pieces_, n_));
+    n_ = 0;
+  }
+
+  io::Writer& w_;
+  std::string_view pieces_[kBatch];
+  std::size_t n_ = 0;
+  std::error_code error_;
+};
 
 }  // namespace
 
 std::error_code Fprintf(io::Writer& w, std::string_view format,
                         std::span<const std::string_view> args) {
-  const std::size_t most = MaxPieces(format);
-  if (most == 1) return io::WriteExactly(w, format);
-  if (most <= kFewPieces) {
-    std::string_view pieces[kFewPieces];
-    return io::WriteExactly(w, std::span(pieces, Split(format, args, pieces)));
+  std::size_t pct = format.find('%');
+  if (pct == std::string_view::npos) return io::WriteExactly(w, format);
+  Batch batch(w);
+  auto next = args.begin();
+  std::size_t i = 0;  // where the text not yet in a piece begins
+  for (; pct != std::string_view::npos && pct + 1 < format.size();
+       pct = format.find('%', pct)) {
+    const char verb = format[pct + 1];
+    if (verb == 's' && next != args.end()) {
+      batch.Add(Slice(format, i, pct));
+      batch.Add(*next++);
+      i = pct += 2;
+    } else if (verb == '%') {
+      batch.Add(Slice(format, i, pct + 1));  // up to and with one "%"
+      i = pct += 2;
+    } else {
+      ++pct;  // stays in the text; a "%" right after it is looked at
+    }
   }
-  io::Buffer<std::string_view> pieces;
-  if (!pieces.Assign(most, {})) return io::OutOfMemory();
-  return io::WriteExactly(
-      w, std::span(pieces.data(), Split(format, args, pieces.data())));
+  batch.Add(Slice(format, i, format.size()));
+  return batch.Finish();
 }
 
 }  // namespace logtable::text

@@ -4,8 +4,12 @@
 // included, is copied as it is, and so is a "%s" with no argument left.
 // Arguments are never interpreted, so "%" inside one is plain text.
 //
-// The formatted text goes to the writer in one write, as the pieces of the
-// format and the arguments gathered, so an argument is never copied here:
+// The formatted text goes to the writer as the pieces of the format and the
+// arguments gathered, so an argument is never copied here. That is one
+// write when there are at most 16 pieces (a format without "%" is one, and
+// each "%s" adds at most two, each "%%" one); more go out 16 at a time, in
+// one gathered write after another, so that the memory formatting takes
+// does not grow with the format:
 //
 //   const std::string_view args[] = {"Hello World"};
 //   (void)Fprintf(out, "INFO\t%s\n", args);  // out takes "INFO\tHello World\n"
@@ -22,7 +26,8 @@
 
 namespace logtable::text {
 
-// Returns what io::WriteExactly() returns for the formatted text.
+// Returns what io::WriteExactly() returns for the first of those writes
+// that fails, or success; the writes after a failure are not made.
 [[nodiscard]] LOGTABLE_API std::error_code Fprintf(
     io::Writer& w, std::string_view format,
     std::span<const std::string_view> args = {});
