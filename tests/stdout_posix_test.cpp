@@ -9,6 +9,8 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -19,6 +21,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -177,9 +180,13 @@ TEST(StdoutPosixTest, CallerThatBlocksSigpipeKeepsItsChoice) {
 // Points standard output at a file whose offset is the largest its file
 // system allows: a write there fails with EFBIG and, the size limit being
 // the file system's and not the process's, raises no SIGXFSZ.
+// The process's own file-size limit is raised as far as it goes, since below
+// that offset the write would raise SIGXFSZ; where it cannot go that far,
+// why is told by skipped().
 class AtTheFileSystemsLimit {
  public:
   AtTheFileSystemsLimit() {
+    getrlimit(RLIMIT_FSIZE, &limit_);
     char name[] = "/tmp/logtable-limit-XXXXXX";
     fd_ = mkstemp(name);
     if (fd_ < 0) return;
@@ -190,6 +197,13 @@ class AtTheFileSystemsLimit {
       const off_t more = offset | (off_t{1} << bit);
       if (lseek(fd_, more, SEEK_SET) == more) offset = more;
     }
+    if (limit_.rlim_max != RLIM_INFINITY &&
+        limit_.rlim_max <= static_cast<rlim_t>(offset)) {
+      skipped_ = "the hard file-size limit lies below the file system's";
+      return;
+    }
+    const rlimit raised{limit_.rlim_max, limit_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &raised);
     lseek(fd_, offset, SEEK_SET);
     dup2(fd_, STDOUT_FILENO);
   }
@@ -197,11 +211,16 @@ class AtTheFileSystemsLimit {
   AtTheFileSystemsLimit& operator=(const AtTheFileSystemsLimit&) = delete;
   ~AtTheFileSystemsLimit() {
     if (fd_ >= 0) close(fd_);
+    setrlimit(RLIMIT_FSIZE, &limit_);
   }
+
+  const char* skipped() const { return skipped_; }
 
  private:
   StdoutRedirect redirect_{Sink::kClosed};
+  rlimit limit_{};
   int fd_ = -1;
+  const char* skipped_ = nullptr;
 };
 
 // A failed write that raised no signal: nothing is pending to take back,
@@ -213,6 +232,7 @@ TEST(StdoutPosixTest, FailureWithoutASignalIsReturned) {
     WriteResult r;
     {
       AtTheFileSystemsLimit limit;
+      if (limit.skipped() != nullptr) GTEST_SKIP() << limit.skipped();
       r = StdoutWriter(mode).Write("x");
     }
     EXPECT_EQ(r.error, std::make_error_code(std::errc::file_too_large))
@@ -220,6 +240,104 @@ TEST(StdoutPosixTest, FailureWithoutASignalIsReturned) {
     EXPECT_EQ(r.written, 0U);
     EXPECT_TRUE(SameMask(CurrentMask(), before));
   }
+}
+
+// A hold belongs to the thread it began on. A writer that began one on a
+// worker and is destroyed on another thread leaves that thread's count
+// alone, and a thread without a hold of its own still takes back what its
+// writes raise, in a child process, which a SIGPIPE would end.
+TEST(StdoutPosixTest, WriterDestroyedOnAnotherThreadLeavesItsCountAlone) {
+  EXPECT_EXIT(
+      {
+        signal(SIGPIPE, SIG_DFL);
+        const sigset_t before = CurrentMask();
+        StdoutRedirect redirect(Sink::kNoReader);
+        std::optional<StdoutWriter> worker_writer(
+            StdoutWriter::Signals::kForLifetime);
+        std::thread([&] { (void)worker_writer->Write("x"); }).join();
+        worker_writer.reset();
+        bool ok = StdoutWriter().Write("x").error == std::errc::broken_pipe;
+        ok = ok && SameMask(CurrentMask(), before);
+        {
+          StdoutWriter held(StdoutWriter::Signals::kForLifetime);
+          ok = ok && held.Write("x").error == std::errc::broken_pipe;
+        }
+        ok = ok && SameMask(CurrentMask(), before) && !Pending(SIGPIPE);
+        std::_Exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// Two threads write at once, one while it holds the signals and one
+// without a hold: each thread blocks for itself.
+TEST(StdoutPosixTest, ThreadsHoldTheSignalsEachForItself) {
+  EXPECT_EXIT(
+      {
+        signal(SIGPIPE, SIG_DFL);
+        StdoutRedirect redirect(Sink::kNoReader);
+        StdoutWriter held(StdoutWriter::Signals::kForLifetime);
+        bool ok = held.Write("x").error == std::errc::broken_pipe;
+        bool other_ok = false;
+        std::thread([&] {
+          other_ok = StdoutWriter().Write("x").error == std::errc::broken_pipe;
+          StdoutWriter own(StdoutWriter::Signals::kForLifetime);
+          other_ok = other_ok && own.Write("x").error == std::errc::broken_pipe;
+        }).join();
+        ok = ok && held.Write("x").error == std::errc::broken_pipe;
+        std::_Exit(ok && other_ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// A SIGPIPE that the caller blocks and has pending before any writer holds
+// is still blocked and pending after the last holder goes.
+TEST(StdoutPosixTest, CallersPendingSignalOutlivesTheHolds) {
+  EXPECT_EXIT(
+      {
+        signal(SIGPIPE, SIG_DFL);
+        sigset_t pipe_only;
+        sigemptyset(&pipe_only);
+        sigaddset(&pipe_only, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_only, nullptr);
+        pthread_kill(pthread_self(), SIGPIPE);
+        const sigset_t before = CurrentMask();
+        StdoutRedirect redirect(Sink::kPipe);
+        {
+          StdoutWriter outer(StdoutWriter::Signals::kForLifetime);
+          (void)outer.Write("x");
+          StdoutWriter inner(StdoutWriter::Signals::kForLifetime);
+          (void)inner.Write("y");
+        }
+        const bool ok = SameMask(CurrentMask(), before) && Pending(SIGPIPE);
+        std::_Exit(ok ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// A write ends once all its bytes are taken, with no write(2) of nothing
+// after them, and a Write() of nothing makes no call at all: on a socket
+// of records each would send an empty record.
+TEST(StdoutPosixTest, SendsNoEmptyRecord) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv), 0);
+  WriteResult r;
+  WriteResult none;
+  {
+    StdoutRedirect redirect(Sink::kClosed);
+    dup2(sv[0], STDOUT_FILENO);
+    r = StdoutWriter().Write("abc");
+    none = StdoutWriter().Write("");
+    close(STDOUT_FILENO);
+  }
+  EXPECT_FALSE(r.error);
+  EXPECT_EQ(r.written, 3U);
+  EXPECT_FALSE(none.error);
+  char buf[8];
+  EXPECT_EQ(recv(sv[1], buf, sizeof buf, MSG_DONTWAIT), 3);
+  EXPECT_EQ(recv(sv[1], buf, sizeof buf, MSG_DONTWAIT), -1)
+      << "an empty record was sent";
+  close(sv[0]);
+  close(sv[1]);
 }
 
 // Writes bytes to standard output, pointed at sink, in a child process in

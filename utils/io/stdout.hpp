@@ -12,10 +12,14 @@
 // it was. A signal the caller blocks itself stays pending, as after any
 // write(2). A writer made with Signals::kForLifetime keeps them blocked
 // from its first Write() until it is destroyed instead, which saves two
-// system calls a write to a table of many small writes: it is then used
-// and destroyed on one thread. Writers nest: while one holds the signals,
-// every writer of the thread takes back what its writes raise, and the
-// mask comes back when the last holder goes, in whatever order they go.
+// system calls a write to a table of many small writes. Writers nest:
+// while one holds the signals, every writer of the thread takes back what
+// its writes raise, and the mask comes back when the last holder goes, in
+// whatever order they go. A hold is the thread's it began on, since a mask
+// is: the writer's writes on other threads block for each write, and a
+// writer destroyed on another thread gives nothing back, so that the
+// signals stay blocked on the first one (whose writers go on taking back
+// what they raise) and no other thread's holds are touched.
 // A process forked during a hold starts with both signals blocked, and so
 // does a program it runs: fork when no writer holds, or unblock them in
 // the child (posix_spawnattr_setsigmask() before posix_spawn(), or
@@ -32,6 +36,8 @@
 
 #ifndef LOGTABLE_UTILS_IO_STDOUT_HPP_
 #define LOGTABLE_UTILS_IO_STDOUT_HPP_
+
+#include <cstdint>
 
 #include "../config.hpp"
 #include "writer.hpp"
@@ -50,7 +56,9 @@ class LOGTABLE_API StdoutWriter final : public Writer {
   WriteResult DoWrite(std::string_view bytes) override;
 
   const Signals signals_;
-  bool holding_ = false;  // one of this thread's holds, since a Write()
+  // The thread whose holds this writer is one of, since a Write(), by the
+  // number stdout_posix.cpp gives it; 0 for none.
+  std::uint64_t hold_thread_ = 0;
 };
 
 }  // namespace logtable::io

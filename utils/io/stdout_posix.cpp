@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <iterator>
 
 #include "utils/io/stdout.hpp"
@@ -118,27 +120,44 @@ WriteResult WriteAll(std::string_view bytes, bool blocked,
 thread_local unsigned holds = 0;
 thread_local unsigned held_caller_mask = 0;
 
+std::atomic<std::uint64_t> threads_numbered{0};
+
+// This thread's number, from 1 on, given on first use: unlike its id or
+// the address of its variables, never another thread's once it has ended.
+std::uint64_t ThisThread() {
+  thread_local const std::uint64_t number =
+      threads_numbered.fetch_add(1, std::memory_order_relaxed) + 1;
+  return number;
+}
+
 }  // namespace
 
 StdoutWriter::StdoutWriter(Signals signals) : signals_(signals) {}
 
+// On another thread than its hold's, it leaves that thread's count and
+// this one's alone.
 StdoutWriter::~StdoutWriter() {
-  if (holding_ && --holds == 0) RestoreSignals(held_caller_mask);
+  if (hold_thread_ != 0 && hold_thread_ == ThisThread() && --holds == 0) {
+    RestoreSignals(held_caller_mask);
+  }
 }
 
 WriteResult StdoutWriter::DoWrite(std::string_view bytes) {
   if (bytes.empty()) return {};
+  // Whether this write begins the writer's hold, on this thread.
+  const bool begins_hold =
+      signals_ == Signals::kForLifetime && hold_thread_ == 0;
   if (holds > 0) {
-    if (signals_ == Signals::kForLifetime && !holding_) {
-      holding_ = true;
+    if (begins_hold) {
+      hold_thread_ = ThisThread();
       ++holds;
     }
     return WriteAll(bytes, true, held_caller_mask);
   }
   unsigned caller_mask = 0;
   const bool blocked = BlockSignals(caller_mask);
-  if (blocked && signals_ == Signals::kForLifetime) {
-    holding_ = true;
+  if (blocked && begins_hold) {
+    hold_thread_ = ThisThread();
     holds = 1;
     held_caller_mask = caller_mask;
     return WriteAll(bytes, true, caller_mask);
