@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "utils/io/console_windows.hpp"
 #include "utils/io/stdout.hpp"
+#include "utils/io/stdout_windows.hpp"
 #include "utils/system/log_model.hpp"
 
 namespace logtable::io {
@@ -39,6 +40,59 @@ TEST(StdoutWindowsTest, MissingHandleIsAnError) {
               std::error_code(ERROR_INVALID_HANDLE, std::system_category()))
         << r.error.message();
     EXPECT_EQ(r.written, 0U);
+  }
+}
+
+// Stands in for WriteFile on a pipe in no-wait mode, which may take part
+// of a write: keeps the bytes it is given, at most 4,000 a call, and fails
+// with ERROR_NO_DATA once it has taken `until`.
+struct FakeFile {
+  std::size_t until = std::string::npos;
+  std::string got = {};
+  std::vector<DWORD> asked = {};
+};
+
+FakeFile* file = nullptr;
+
+BOOL WINAPI FakeWriteFile(HANDLE, LPCVOID bytes, DWORD count, LPDWORD taken,
+                          LPOVERLAPPED) {
+  file->asked.push_back(count);
+  const std::size_t left = file->until - file->got.size();
+  if (left == 0) {
+    SetLastError(ERROR_NO_DATA);
+    return FALSE;
+  }
+  const auto n = static_cast<DWORD>(std::min<std::size_t>({count, 4000, left}));
+  file->got.append(static_cast<const char*>(bytes), n);
+  *taken = n;
+  return TRUE;
+}
+
+// A write that the file takes in parts goes on from where each part ended,
+// asking for the rest, until all is taken or a call fails.
+TEST(StdoutWindowsTest, FileTakesAWriteInParts) {
+  std::string text;
+  for (int i = 0; text.size() < 10000; ++i) text += std::to_string(i) + ",";
+  for (const std::size_t until : {text.size(), std::size_t{8000}}) {
+    SCOPED_TRACE(testing::Message() << "taking " << until << " bytes");
+    FakeFile fake{.until = until};
+    file = &fake;
+    const WriteResult r = windows::WriteToFile(nullptr, text, FakeWriteFile);
+    file = nullptr;
+    EXPECT_EQ(r.written, until);
+    EXPECT_TRUE(fake.got == text.substr(0, until));
+    std::vector<DWORD> asked;
+    for (std::size_t done = 0; done <= until && done < text.size();
+         done += 4000) {
+      asked.push_back(static_cast<DWORD>(text.size() - done));
+    }
+    EXPECT_EQ(fake.asked, asked);
+    if (until < text.size()) {
+      EXPECT_EQ(r.error,
+                std::error_code(ERROR_NO_DATA, std::system_category()));
+    } else {
+      EXPECT_FALSE(r.error) << r.error.message();
+    }
   }
 }
 
@@ -132,6 +186,7 @@ void ExpectShown(const std::string& text, DWORD most = 1 << 20) {
 TEST(StdoutWindowsTest, ConsoleChunksAreCutBetweenCharacters) {
   for (std::string_view piece : {
            "\xC3\xA9",
+           "\xE0\xA0\x80",
            "\xE2\x9C\x93",
            "\xF0\x9F\x98\x80",  // whole
            "\xC3\xA9\x80",

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "utils/io/console_windows.hpp"
 #include "utils/io/stdout.hpp"
+#include "utils/io/stdout_windows.hpp"
 
 namespace logtable::io {
 namespace {
@@ -49,13 +49,16 @@ bool IsNoWaitPipe(HANDLE h) {
          (state & PIPE_NOWAIT) != 0;
 }
 
-WriteResult WriteToFile(HANDLE h, std::string_view bytes) {
+}  // namespace
+
+WriteResult windows::WriteToFile(HANDLE h, std::string_view bytes,
+                                 FileWrite write) {
   WriteResult r;
   while (r.written < bytes.size()) {
     const std::size_t left = std::min(bytes.size() - r.written, kMaxChunk);
     DWORD n = 0;
-    if (!WriteFile(h, bytes.data() + r.written, static_cast<DWORD>(left), &n,
-                   nullptr)) {
+    if (!write(h, bytes.data() + r.written, static_cast<DWORD>(left), &n,
+               nullptr)) {
       r.error = Error(GetLastError());
       break;
     }
@@ -72,8 +75,6 @@ WriteResult WriteToFile(HANDLE h, std::string_view bytes) {
   }
   return r;
 }
-
-}  // namespace
 
 // A console shows characters, not bytes: the text goes to it as UTF-16.
 // A chunk of bytes never makes more UTF-16 units than it has bytes.
@@ -122,7 +123,7 @@ WriteResult StdoutWriter::DoWrite(std::string_view bytes) {
   if (GetConsoleMode(h, &mode)) {
     return windows::WriteToConsole(h, bytes, WriteConsoleW);
   }
-  return WriteToFile(h, bytes);
+  return windows::WriteToFile(h, bytes, WriteFile);
 }
 
 }  // namespace logtable::io

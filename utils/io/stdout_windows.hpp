@@ -1,6 +1,14 @@
-// The console half of standard output on Windows, apart from
-// stdout_windows.cpp so that tests can stand in for the console's write
-// call.
+// The halves of standard output on Windows, a file or pipe and a console,
+// apart from the rest of stdout_windows.cpp so that tests can stand in for
+// the write calls the system makes.
+//
+// WriteToFile() hands bytes to write, WriteFile's stand-in, until it has
+// taken them all; it may take part of them a call, as a pipe in no-wait
+// mode does. A call that fails ends the write with its error; one that
+// takes nothing ends it as a short write, but on a full no-wait pipe,
+// which is waited on.
+//
+//   WriteResult r = windows::WriteToFile(h, "Log Type", WriteFile);
 //
 // WriteToConsole() converts bytes from UTF-8 to UTF-16 a chunk of at most
 // kConsoleChunk bytes at a time, and hands each to write, the console's
@@ -14,8 +22,8 @@
 //   WriteResult r = windows::WriteToConsole(h, "h\xC3\xA9llo\n",
 //   WriteConsoleW);
 
-#ifndef LOGTABLE_UTILS_IO_CONSOLE_WINDOWS_HPP_
-#define LOGTABLE_UTILS_IO_CONSOLE_WINDOWS_HPP_
+#ifndef LOGTABLE_UTILS_IO_STDOUT_WINDOWS_HPP_
+#define LOGTABLE_UTILS_IO_STDOUT_WINDOWS_HPP_
 
 #include <windows.h>
 
@@ -25,6 +33,11 @@
 #include "writer.hpp"
 
 namespace logtable::io::windows {
+
+using FileWrite = BOOL(WINAPI*)(HANDLE file, LPCVOID bytes, DWORD count,
+                                LPDWORD taken, LPOVERLAPPED overlapped);
+
+WriteResult WriteToFile(HANDLE h, std::string_view bytes, FileWrite write);
 
 // Consoles of older Windows refuse large buffers.
 inline constexpr std::size_t kConsoleChunk = 4096;
@@ -37,4 +50,4 @@ WriteResult WriteToConsole(HANDLE h, std::string_view bytes,
 
 }  // namespace logtable::io::windows
 
-#endif  // LOGTABLE_UTILS_IO_CONSOLE_WINDOWS_HPP_
+#endif  // LOGTABLE_UTILS_IO_STDOUT_WINDOWS_HPP_
