@@ -16,8 +16,9 @@
 #                          (less for the start-up to apply); on Windows no
 #                          time stamp in the executable
 #
-# and the sanitizer and fuzzer builds, which apply to everything in this
-# directory and below.
+# and the sanitizer builds (LOGTABLE_SANITIZE: ON for AddressSanitizer and
+# UndefinedBehaviorSanitizer, thread for ThreadSanitizer) and the fuzzer
+# build, which apply to everything in this directory and below.
 
 add_library(logtable_warnings INTERFACE)
 target_compile_options(logtable_warnings INTERFACE
@@ -31,7 +32,11 @@ target_compile_options(logtable_hardening INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=>
   $<$<COMPILE_LANGUAGE:CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}/=>)
 
-if(LOGTABLE_SANITIZE)
+if(LOGTABLE_SANITIZE STREQUAL "thread")
+  set(LOGTABLE_STATIC OFF)
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+elseif(LOGTABLE_SANITIZE)
   # The sanitizer runtimes work only in a dynamic link.
   set(LOGTABLE_STATIC OFF)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all

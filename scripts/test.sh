@@ -7,6 +7,7 @@
 #                 the tests; shellcheck (.shellcheckrc) on every shell script
 #   release       static-pie program: build, CTest, .tar.gz
 #   sanitize      AddressSanitizer and UndefinedBehaviorSanitizer: build, CTest
+#   tsan          ThreadSanitizer: build, CTest
 #   clang         clang++ against libc++: build, CTest
 #   deb           dynamic program: build, CTest, .deb (lintian, hardening)
 #   windows       Windows program: build, CTest under wine64, .zip
@@ -29,8 +30,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=packages.sh
 source "$root/scripts/packages.sh"
 
-all_legs=(format lint release sanitize clang deb windows fuzz plain arm64
-  reproducible)
+all_legs=(format lint release sanitize tsan clang deb windows fuzz plain
+  arm64 reproducible)
 build_tools=(g++ cmake ninja-build make libgtest-dev pkg-config file)
 declare -A needs=(
   [format]="clang-format"
@@ -38,6 +39,7 @@ declare -A needs=(
 ninja-build googletest"
   [release]="${build_tools[*]}"
   [sanitize]="${build_tools[*]}"
+  [tsan]="${build_tools[*]}"
   [clang]="clang libc++-14-dev libc++abi-14-dev cmake ninja-build googletest \
 pkg-config"
   [deb]="${build_tools[*]} dpkg-dev lintian devscripts"

@@ -265,7 +265,7 @@ TEST(StdoutPosixTest, WriterDestroyedOnAnotherThreadLeavesItsCountAlone) {
         ok = ok && SameMask(CurrentMask(), before) && !Pending(SIGPIPE);
         std::_Exit(ok ? 0 : 1);
       },
-      testing::ExitedWithCode(0), "");
+      testing::ExitedWithCode(0), "^$");
 }
 
 // Two threads write at once, one while it holds the signals and one
@@ -286,7 +286,7 @@ TEST(StdoutPosixTest, ThreadsHoldTheSignalsEachForItself) {
         ok = ok && held.Write("x").error == std::errc::broken_pipe;
         std::_Exit(ok && other_ok ? 0 : 1);
       },
-      testing::ExitedWithCode(0), "");
+      testing::ExitedWithCode(0), "^$");
 }
 
 // A SIGPIPE that the caller blocks and has pending before any writer holds
@@ -311,7 +311,7 @@ TEST(StdoutPosixTest, CallersPendingSignalOutlivesTheHolds) {
         const bool ok = SameMask(CurrentMask(), before) && Pending(SIGPIPE);
         std::_Exit(ok ? 0 : 1);
       },
-      testing::ExitedWithCode(0), "");
+      testing::ExitedWithCode(0), "^$");
 }
 
 // A write ends once all its bytes are taken, with no write(2) of nothing

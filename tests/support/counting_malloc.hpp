@@ -4,16 +4,18 @@
 // heap::refuse says so. The library allocates with nothing else, so the
 // tests and benchmarks see all of its memory here.
 //
-// Where malloc cannot be replaced (another C library, or AddressSanitizer,
-// which has its own), nothing is replaced and heap::kWatched is false;
-// under valgrind, which replaces malloc itself, nothing is counted either.
+// Where malloc cannot be replaced (another C library, or AddressSanitizer
+// or ThreadSanitizer, which have their own), nothing is replaced and
+// heap::kWatched is false; under valgrind, which replaces malloc itself,
+// nothing is counted either.
 
 #ifndef LOGTABLE_TESTS_SUPPORT_COUNTING_MALLOC_HPP_
 #define LOGTABLE_TESTS_SUPPORT_COUNTING_MALLOC_HPP_
 
 #include <cstddef>
 
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && \
+    !defined(__SANITIZE_THREAD__)
 #define LOGTABLE_COUNTING_MALLOC 1
 #include <malloc.h>
 #endif
