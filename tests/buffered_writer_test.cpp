@@ -229,6 +229,24 @@ TEST(BufferedWriterTest, WriteWhileWritingOutIsRefused) {
   out.buffered = nullptr;
 }
 
+// A write of nothing reaches a writer without a buffer, once, gathered or
+// not; a buffered writer takes it and passes nothing on for it.
+TEST(BufferedWriterTest, WritesOfNothingReachTheWriter) {
+  RecordingWriter out;
+  const std::string_view none[] = {{}, ""};
+  EXPECT_FALSE(out.Write("").error);
+  EXPECT_FALSE(out.WriteGathered(none).error);
+  EXPECT_EQ(out.writes, (std::vector<std::string>{"", ""}));
+  out.writes.clear();
+  BufferedWriter buffered(out, 8);
+  EXPECT_FALSE(buffered.Write("ab").error);
+  EXPECT_FALSE(buffered.Write("").error);
+  EXPECT_FALSE(buffered.WriteGathered(none).error);
+  EXPECT_TRUE(out.writes.empty());
+  EXPECT_FALSE(buffered.Flush());
+  EXPECT_EQ(out.writes, std::vector<std::string>{"ab"});
+}
+
 TEST(BufferedWriterTest, ZeroCapacityBuffersNothing) {
   RecordingWriter out;
   BufferedWriter buffered(out, 0);

@@ -9,14 +9,14 @@ namespace {
 // in several gathered writes, so that memory does not grow with its "%".
 constexpr std::size_t kBatch = 16;
 
-// Gathers pieces and hands them on kBatch at a time; the first failure
-// stops it.
+// Gathers pieces and hands them on kBatch at a time; after the first
+// failure, none.
 class Batch {
  public:
   explicit Batch(io::Writer& w) : w_(w) {}
 
   void Add(std::string_view p) {
-    if (p.empty() || error_) return;
+    if (p.empty()) return;
     if (n_ == kBatch) Send();
     pieces_[n_++] = p;
   }
