@@ -49,23 +49,25 @@ TEST(FprintfTest, PutsArgumentsInVerbatimInOneWrite) {
 // A format of more pieces than go out at once reaches the writer in
 // batches of 16, as one text; the first failure ends it.
 TEST(FprintfTest, ManyPiecesGoOutInBatches) {
-  std::string format;
-  std::string want;
   std::vector<std::string> values;
-  for (int i = 0; i < 20; ++i) values.push_back(std::to_string(i));
-  std::vector<std::string_view> args(values.begin(), values.end());
-  for (std::size_t n : {7, 20}) {
+  for (int i = 0; i < 40; ++i) {
+    values.emplace_back(1, '<');
+    values.back() += std::to_string(i);
+    values.back() += '>';
+  }
+  const std::vector<std::string_view> args(values.begin(), values.end());
+  std::string format;
+  for (std::size_t n : {15, 16, 17, 40}) {
     format.clear();
-    want.clear();
+    std::vector<std::string> want(1);
     for (std::size_t i = 0; i < n; ++i) {
-      format += "<%s>";
-      want += "<" + values[i] + ">";
+      format += "%s";  // a piece of its own, with nothing between
+      if (i > 0 && i % 16 == 0) want.emplace_back();
+      want.back() += values[i];
     }
     RecordingWriter w;
     EXPECT_FALSE(Fprintf(w, format, args));
-    EXPECT_EQ(w.Joined(), want);
-    // 2n + 1 pieces: "<", then each argument and "><" or ">" after it.
-    EXPECT_EQ(w.writes.size(), (2 * n + 1 + 15) / 16) << n << " arguments";
+    EXPECT_EQ(w.writes, want) << n << " pieces";
   }
   RecordingWriter failing(Fault::kFail, 1);
   EXPECT_EQ(Fprintf(failing, format, args), logtable_test::kFaultError);

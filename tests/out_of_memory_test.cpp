@@ -251,18 +251,40 @@ TEST_F(MemoryTest, ManySmallWritesGrowTheTextGeometrically) {
   EXPECT_LE(in_use - before, std::size_t{8} << 10) << "kept what it grew to";
 }
 
-// One large write is held in room of its own size, not rounded up to the
-// next doubling.
+// A large write is held in room of its own size, not rounded up to the
+// next doubling: into an empty aligner, after text it holds, and into
+// room an earlier table left. A small one doubles the room.
 TEST_F(MemoryTest, LargeWriteIsHeldInRoomOfItsOwnSize) {
-  for (const std::size_t size : {std::size_t{3000}, std::size_t{100000}}) {
-    const std::string text = std::string(size - 4, 'x') + "\ty\n";
+  const auto line = [](std::size_t size) {
+    return std::string(size - 4, 'x') + "\ty\n";
+  };
+  struct Case {
+    std::size_t before;  // bytes held before it
+    std::size_t size;
+    std::size_t room;
+  };
+  for (const Case& c : {Case{0, 3000, 3000}, Case{1000, 3000, 4000},
+                        Case{1000, 500, 2000}}) {
+    SCOPED_TRACE(testing::Message() << c.size << " after " << c.before);
     DiscardingWriter out;
-    const std::size_t before = in_use;
+    const std::size_t start = in_use;
     logtable::text::ColumnAligner aligner(out, kTable);
-    (void)aligner.Write(text);
-    EXPECT_LE(in_use - before, size + 64) << size << " bytes";
+    if (c.before > 0) (void)aligner.Write(line(c.before));
+    (void)aligner.Write(line(c.size));
+    EXPECT_GE(in_use - start, c.room);
+    EXPECT_LE(in_use - start, c.room + 64);
     EXPECT_FALSE(aligner.Flush());
   }
+  // An emptied aligner keeps room of 4 KiB at most; more than that is made
+  // for the write alone.
+  DiscardingWriter out;
+  const std::size_t start = in_use;
+  logtable::text::ColumnAligner aligner(out, kTable);
+  (void)aligner.Write(line(4000));
+  EXPECT_FALSE(aligner.Flush());
+  (void)aligner.Write(line(5000));
+  EXPECT_LE(in_use - start, std::size_t{5000} + 64);
+  EXPECT_FALSE(aligner.Flush());
 }
 
 // A staircase numbers as many blocks as it has lines: while it is written
