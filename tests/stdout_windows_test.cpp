@@ -43,11 +43,13 @@ TEST(StdoutWindowsTest, MissingHandleIsAnError) {
   }
 }
 
-// Stands in for WriteFile on a pipe in no-wait mode, which may take part
-// of a write: keeps the bytes it is given, at most 4,000 a call, and fails
-// with ERROR_NO_DATA once it has taken `until`.
+// Stands in for WriteFile on a pipe, which may take part of a write: keeps
+// the bytes it is given, at most 4,000 a call. Once it has taken `until`,
+// it fails with `error`, or with none takes nothing; a writer that would
+// ask again and again then is stopped after a few calls too many.
 struct FakeFile {
   std::size_t until = std::string::npos;
+  DWORD error = 0;
   std::string got = {};
   std::vector<DWORD> asked = {};
 };
@@ -58,8 +60,8 @@ BOOL WINAPI FakeWriteFile(HANDLE, LPCVOID bytes, DWORD count, LPDWORD taken,
                           LPOVERLAPPED) {
   file->asked.push_back(count);
   const std::size_t left = file->until - file->got.size();
-  if (left == 0) {
-    SetLastError(ERROR_NO_DATA);
+  if (left == 0 && (file->error != 0 || file->asked.size() > 10)) {
+    SetLastError(file->error != 0 ? file->error : ERROR_INVALID_FUNCTION);
     return FALSE;
   }
   const auto n = static_cast<DWORD>(std::min<std::size_t>({count, 4000, left}));
@@ -69,30 +71,34 @@ BOOL WINAPI FakeWriteFile(HANDLE, LPCVOID bytes, DWORD count, LPDWORD taken,
 }
 
 // A write that the file takes in parts goes on from where each part ended,
-// asking for the rest, until all is taken or a call fails.
+// asking for the rest, until all is taken or a call fails or takes nothing.
 TEST(StdoutWindowsTest, FileTakesAWriteInParts) {
   std::string text;
   for (int i = 0; text.size() < 10000; ++i) text += std::to_string(i) + ",";
-  for (const std::size_t until : {text.size(), std::size_t{8000}}) {
-    SCOPED_TRACE(testing::Message() << "taking " << until << " bytes");
-    FakeFile fake{.until = until};
+  const std::error_code no_data(ERROR_NO_DATA, std::system_category());
+  struct Case {
+    std::size_t until;
+    DWORD error;
+    std::error_code result;
+  };
+  for (const Case& c :
+       {Case{text.size(), 0, {}}, Case{8000, ERROR_NO_DATA, no_data},
+        Case{8000, 0, {}}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "taking " << c.until << " bytes, then " << c.error);
+    FakeFile fake{.until = c.until, .error = c.error};
     file = &fake;
     const WriteResult r = windows::WriteToFile(nullptr, text, FakeWriteFile);
     file = nullptr;
-    EXPECT_EQ(r.written, until);
-    EXPECT_TRUE(fake.got == text.substr(0, until));
+    EXPECT_EQ(r.written, c.until);
+    EXPECT_EQ(r.error, c.result) << r.error.message();
+    EXPECT_TRUE(fake.got == text.substr(0, c.until));
     std::vector<DWORD> asked;
-    for (std::size_t done = 0; done <= until && done < text.size();
+    for (std::size_t done = 0; done <= c.until && done < text.size();
          done += 4000) {
       asked.push_back(static_cast<DWORD>(text.size() - done));
     }
     EXPECT_EQ(fake.asked, asked);
-    if (until < text.size()) {
-      EXPECT_EQ(r.error,
-                std::error_code(ERROR_NO_DATA, std::system_category()));
-    } else {
-      EXPECT_FALSE(r.error) << r.error.message();
-    }
   }
 }
 
