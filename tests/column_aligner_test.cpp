@@ -226,6 +226,23 @@ TEST(ColumnAlignerTest, LongPaddingGoesOutInRunsOf64KiB) {
             (std::vector<std::size_t>{1, 65536, 65536, 65536, 3391, 1, 1}));
 }
 
+// The padding that a long run needed is given back at a flush; later runs,
+// longer than the room inside the aligner, still pad with pad_char alone.
+TEST(ColumnAlignerTest, PaddingAfterALongRunWasGivenBack) {
+  const AlignerSettings s{.padding = 0, .pad_char = '.'};
+  const std::string wide = std::string(100000, 'w') + "\tx\ny\tz\n";
+  EXPECT_TRUE(Align(wide, s) == logtable_test::ModelAlign(wide, s));
+  RecordingWriter out;
+  ColumnAligner aligner(out, s);
+  (void)aligner.Write(wide);
+  EXPECT_FALSE(aligner.Flush());
+  out.writes.clear();
+  const std::string narrow = std::string(100, 'a') + "\tx\nb\ty\n";
+  (void)aligner.Write(narrow);
+  EXPECT_FALSE(aligner.Flush());
+  EXPECT_EQ(out.Joined(), logtable_test::ModelAlign(narrow, s));
+}
+
 // Widths saturate: settings near the largest size still give every cell at
 // least its own width, and a writer's failure ends the endless padding.
 TEST(ColumnAlignerTest, SettingsNearTheLimitSaturate) {

@@ -20,7 +20,7 @@ WriteResult BufferedWriter::DoWrite(std::string_view bytes) {
 
 std::error_code BufferedWriter::Flush() {
   if (passing_on_) return ReentrantWrite();
-  if (buffer_.capacity() == 0) return {};
+  // Without a buffer, next() and its data are both null.
   const std::string_view held(
       buffer_.data(), static_cast<std::size_t>(next() - buffer_.data()));
   if (held.empty()) return {};
