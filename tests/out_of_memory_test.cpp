@@ -263,8 +263,8 @@ TEST_F(MemoryTest, LargeWriteIsHeldInRoomOfItsOwnSize) {
     std::size_t size;
     std::size_t room;
   };
-  for (const Case& c : {Case{0, 3000, 3000}, Case{1000, 3000, 4000},
-                        Case{1000, 500, 2000}}) {
+  for (const Case& c :
+       {Case{0, 3000, 3000}, Case{1000, 3000, 4000}, Case{1000, 500, 2000}}) {
     SCOPED_TRACE(testing::Message() << c.size << " after " << c.before);
     DiscardingWriter out;
     const std::size_t start = in_use;
