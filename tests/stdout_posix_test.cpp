@@ -249,7 +249,7 @@ TEST(StdoutPosixTest, FailureWithoutASignalIsReturned) {
 TEST(StdoutPosixTest, WriterDestroyedOnAnotherThreadLeavesItsCountAlone) {
   EXPECT_EXIT(
       {
-        signal(SIGPIPE, SIG_DFL);
+        (void)signal(SIGPIPE, SIG_DFL);
         const sigset_t before = CurrentMask();
         StdoutRedirect redirect(Sink::kNoReader);
         std::optional<StdoutWriter> worker_writer(
@@ -273,7 +273,7 @@ TEST(StdoutPosixTest, WriterDestroyedOnAnotherThreadLeavesItsCountAlone) {
 TEST(StdoutPosixTest, ThreadsHoldTheSignalsEachForItself) {
   EXPECT_EXIT(
       {
-        signal(SIGPIPE, SIG_DFL);
+        (void)signal(SIGPIPE, SIG_DFL);
         StdoutRedirect redirect(Sink::kNoReader);
         StdoutWriter held(StdoutWriter::Signals::kForLifetime);
         bool ok = held.Write("x").error == std::errc::broken_pipe;
@@ -294,7 +294,7 @@ TEST(StdoutPosixTest, ThreadsHoldTheSignalsEachForItself) {
 TEST(StdoutPosixTest, CallersPendingSignalOutlivesTheHolds) {
   EXPECT_EXIT(
       {
-        signal(SIGPIPE, SIG_DFL);
+        (void)signal(SIGPIPE, SIG_DFL);
         sigset_t pipe_only;
         sigemptyset(&pipe_only);
         sigaddset(&pipe_only, SIGPIPE);
