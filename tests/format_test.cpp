@@ -33,6 +33,8 @@ TEST(FprintfTest, PutsArgumentsInVerbatimInOneWrite) {
       {"100%% %d %", {}, "100% %d %"},
       {"%d%s%%%", {"x"}, "%dx%%"},
       {"%s, %s", {"only"}, "only, %s"},
+      {"%s", {""}, ""},
+      {"%s%s", {std::string_view(), ""}, ""},
       {many, {"x"}, std::string(10, '%') + "x"},
       {"x%s"sv.substr(0, 2), {"y"}, "x%"},
       {"%%"sv.substr(0, 1), {"y"}, "%"},

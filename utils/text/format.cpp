@@ -21,8 +21,9 @@ class Batch {
     pieces_[n_++] = p;
   }
 
+  // A format that formats to nothing is still one write, of nothing.
   std::error_code Finish() {
-    if (n_ > 0) Send();
+    if (n_ > 0 || !sent_) Send();
     return error_;
   }
 
@@ -30,11 +31,13 @@ class Batch {
   void Send() {
     if (!error_) error_ = io::WriteExactly(w_, std::span(pieces_, n_));
     n_ = 0;
+    sent_ = true;
   }
 
   io::Writer& w_;
   std::string_view pieces_[kBatch];
   std::size_t n_ = 0;
+  bool sent_ = false;
   std::error_code error_;
 };
 
