@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -268,21 +269,26 @@ TEST(StdoutPosixTest, WriterDestroyedOnAnotherThreadLeavesItsCountAlone) {
       testing::ExitedWithCode(0), "^$");
 }
 
-// Two threads write at once, one while it holds the signals and one
-// without a hold: each thread blocks for itself.
+// Two threads write, one while it holds the signals and one, started
+// before that hold with the signals unblocked, without a hold: each thread
+// blocks for itself.
 TEST(StdoutPosixTest, ThreadsHoldTheSignalsEachForItself) {
   EXPECT_EXIT(
       {
         (void)signal(SIGPIPE, SIG_DFL);
         StdoutRedirect redirect(Sink::kNoReader);
-        StdoutWriter held(StdoutWriter::Signals::kForLifetime);
-        bool ok = held.Write("x").error == std::errc::broken_pipe;
+        std::promise<void> held_now;
         bool other_ok = false;
-        std::thread([&] {
+        std::thread other([&, held = held_now.get_future()] {
+          held.wait();
           other_ok = StdoutWriter().Write("x").error == std::errc::broken_pipe;
           StdoutWriter own(StdoutWriter::Signals::kForLifetime);
           other_ok = other_ok && own.Write("x").error == std::errc::broken_pipe;
-        }).join();
+        });
+        StdoutWriter held(StdoutWriter::Signals::kForLifetime);
+        bool ok = held.Write("x").error == std::errc::broken_pipe;
+        held_now.set_value();
+        other.join();
         ok = ok && held.Write("x").error == std::errc::broken_pipe;
         std::_Exit(ok && other_ok ? 0 : 1);
       },
