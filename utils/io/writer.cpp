@@ -43,7 +43,7 @@ std::size_t TotalSize(std::span<const std::string_view> pieces) {
 
 WriteResult Writer::WriteGathered(std::span<const std::string_view> pieces) {
   const std::size_t total = TotalSize(pieces);
-  if (total - 1 < room()) {  // as in Write(): from 1 to room() bytes
+  if (total <= room() && total != 0) {  // as in Write()
     for (std::string_view p : pieces) {
       Copy(next_, p);
       next_ += p.size();

@@ -63,8 +63,9 @@ class LOGTABLE_API Writer {
   virtual ~Writer() = default;
 
   WriteResult Write(std::string_view bytes) {
-    // From 1 to room() bytes: for 0, the size less one wraps to the largest.
-    if (bytes.size() - 1 < room()) {
+    // From 1 to room() bytes; a caller that knows its bytes are not empty
+    // (the aligner) pays for one compare.
+    if (bytes.size() <= room() && !bytes.empty()) {
       Copy(next_, bytes);
       next_ += bytes.size();
       return {bytes.size(), {}};
