@@ -23,8 +23,8 @@
 //
 // WriteGathered(pieces) hands over the pieces joined, as one write. The
 // default copies them into the buffer when they fit, else joins them and
-// calls DoWrite() once; a writer that can take pieces as they are overrides
-// it and saves that copy:
+// calls DoWrite() once (pieces of no bytes at all, once with no bytes); a
+// writer that can take pieces as they are overrides it and saves that copy:
 //
 //   const std::string_view pieces[] = {"INFO\t", message, "\n"};
 //   std::error_code e = io::WriteExactly(out, pieces);
