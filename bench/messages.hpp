@@ -74,6 +74,11 @@ inline const std::vector<Shape>& AlignerShapes() {
                        n);
        }},
       {"onewide", OneWideLine},
+      // Cells padded by 100, past any short run of padding.
+      {"widecells",
+       [](std::size_t n) {
+         return Repeat(std::string(100, 'w') + "\tx\nab\tcd\n", n);
+       }},
   };
   return shapes;
 }

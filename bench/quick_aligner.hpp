@@ -3,10 +3,12 @@
 // rules alone. The whole text is at hand; memchr finds line feeds and tabs;
 // one pass measures the width of every block (a block of column k opens on
 // each line the line above does not reach in k) and one writes, into a
-// 64 KiB buffer with memcpy. Characters are the bytes that are not
-// continuation bytes, right for well-formed UTF-8, which is all the
-// benchmark shapes hold. bench_aligner --check compares its output with
-// ColumnAligner's.
+// 64 KiB buffer with memcpy: one put for each cell's text, each padding
+// run (from a run of spaces as long as the widest block) and each bar, and
+// one for a line's trailing cell with its line feed. Characters are the
+// bytes that are not continuation bytes, right for well-formed UTF-8,
+// which is all the benchmark shapes hold. bench_aligner --check compares
+// its output with ColumnAligner's.
 
 #ifndef LOGTABLE_BENCH_QUICK_ALIGNER_HPP_
 #define LOGTABLE_BENCH_QUICK_ALIGNER_HPP_
@@ -41,11 +43,17 @@ static inline size_t QuickChars(const char* p, size_t n) {
 // cells; the caller passes o's buffer on at the end.
 static inline void QuickAlign(const char* text, size_t size, size_t padding,
                               int bars, QuickOut* o) {
-  static const char spaces[64] =
-      "                                "
-      "                               ";
   size_t *cur = NULL, *width = NULL, ncur = 0, nwidth = 0, blocks = 0;
+  char* spaces = NULL;
   for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {  // as many spaces as the widest block can need
+      size_t widest = padding;
+      for (size_t b = 0; b < blocks; ++b) {
+        if (width[b] > widest) widest = width[b];
+      }
+      spaces = (char*)malloc(widest + 1);
+      memset(spaces, ' ', widest + 1);
+    }
     const char* p = text;
     const char* stop = text + size;
     size_t prev = 0, next_block = 0;
@@ -73,16 +81,12 @@ static inline void QuickAlign(const char* text, size_t size, size_t padding,
         }
         if (k > 0 && bars) QuickPut(o, "|", 1);
         QuickPut(o, p, (size_t)(tab - p));
-        for (size_t pad = width[cur[k]] - w + padding; pad > 0;) {
-          const size_t run = pad < sizeof spaces ? pad : sizeof spaces;
-          QuickPut(o, spaces, run);
-          pad -= run;
-        }
+        const size_t pad = width[cur[k]] - w + padding;
+        if (pad > 0) QuickPut(o, spaces, pad);
       }
       if (pass == 1) {
         if (k > 0 && bars) QuickPut(o, "|", 1);
-        QuickPut(o, p, (size_t)(end - p));
-        if (lf) QuickPut(o, "\n", 1);
+        QuickPut(o, p, (size_t)(end - p) + (lf ? 1 : 0));
       }
       prev = k;
       p = lf ? lf + 1 : stop;
@@ -90,6 +94,7 @@ static inline void QuickAlign(const char* text, size_t size, size_t padding,
   }
   free(cur);
   free(width);
+  free(spaces);
 }
 
 #endif  // LOGTABLE_BENCH_QUICK_ALIGNER_HPP_

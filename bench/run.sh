@@ -10,7 +10,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$root/build-bench/bench
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+# Static-pie, as the release program and the start-up reference are.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLOGTABLE_STATIC=ON \
   -DLOGTABLE_BUILD_BENCH=ON -DLOGTABLE_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --parallel >/dev/null
 # The aligner with its fast paths off: all of them, and the cells alone

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # startup.sh [LOGTABLE]: counts the whole-process instructions of the release
-# logtable and of bench/reference.c (the same ten writes of the table, built
+# logtable (static-pie, built here unless LOGTABLE names one) and of
+# bench/reference.c (the same ten writes of the table, built
 # and linked the same way: static-pie, the same hardening and link flags)
 # with callgrind, and prints both, their ratio (goal: at most 1.10), each
 # one's peak resident memory, and their paired wall times (bench/paired.c)
@@ -19,7 +20,7 @@ mkdir -p "$build"
 program=${1:-}
 if [[ -z $program ]]; then
   cmake -S "$root" -B "$build/release" -DCMAKE_BUILD_TYPE=Release \
-    -DLOGTABLE_BUILD_TESTS=OFF >/dev/null
+    -DLOGTABLE_STATIC=ON -DLOGTABLE_BUILD_TESTS=OFF >/dev/null
   cmake --build "$build/release" --target logtable >/dev/null
   program=$build/release/logtable
 fi
