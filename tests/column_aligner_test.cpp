@@ -201,6 +201,13 @@ TEST(ColumnAlignerTest, TablessLineGoesOutUncopied) {
   EXPECT_EQ(out.sources[5], first.data() + 4);
   EXPECT_EQ(out.writes[11].size(), message.size() - 1);
   EXPECT_EQ(out.sources[11], message.data() + 1);
+  // After a write that ended with a line, too.
+  const std::string next = "next\n";
+  (void)aligner.Write("c\td\n");
+  (void)aligner.Write(next);
+  EXPECT_FALSE(aligner.Flush());
+  ASSERT_EQ(out.writes[out.writes.size() - 2], "next");
+  EXPECT_EQ(out.sources[out.sources.size() - 2], next.data());
 }
 
 // Gathered pieces are read as far as the span goes, and no further, even

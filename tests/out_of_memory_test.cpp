@@ -210,14 +210,16 @@ TEST_F(MemoryTest, FailedWriteEmptiesTheAligner) {
   PreparedWriter out(1 << 10);
   logtable::text::ColumnAligner aligner(out, kTable);
   (void)aligner.Write("wide header\tx\n");
-  const std::string more = std::string(4096, 'y') + "\tz\n";
-  std::error_code e;
+  const std::string more = "plain\n" + std::string(4096, 'y') + "\tz\n";
+  logtable::io::WriteResult r;
   {
     FailingAllocations fail(0);
-    e = aligner.Write(more).error;
+    r = aligner.Write(more);
   }
-  EXPECT_EQ(e, kOutOfMemory);
+  EXPECT_EQ(r.error, kOutOfMemory);
+  EXPECT_EQ(r.written, 6U) << "counted the lines it could not hold";
   EXPECT_EQ(aligner.Flush(), kOutOfMemory);
+  out.out.clear();
   (void)aligner.Write("c\td\n");
   EXPECT_FALSE(aligner.Flush());
   EXPECT_EQ(out.out, "c   |d\n");
@@ -345,6 +347,14 @@ TEST_F(MemoryTest, FlushGivesLargeBuffersBack) {
     ASSERT_FALSE(aligner.Flush());
     EXPECT_LE(in_use - before, std::size_t{8} << 10);
   }
+  // Held text of 6,000 bytes is more than the 4 KiB an emptied aligner
+  // keeps of it.
+  logtable::text::ColumnAligner small(out, {});
+  const std::size_t start = in_use;
+  (void)small.Write(std::string(5996, 's') + "\tx\n");
+  ASSERT_GT(in_use - start, std::size_t{5000});
+  ASSERT_FALSE(small.Flush());
+  EXPECT_EQ(in_use, start);
 }
 
 }  // namespace

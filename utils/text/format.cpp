@@ -21,9 +21,10 @@ class Batch {
     pieces_[n_++] = p;
   }
 
-  // A format that formats to nothing is still one write, of nothing.
+  // A batch sent early is always followed by a piece, so the last one is
+  // empty only when the text is: then it is the one write, of nothing.
   std::error_code Finish() {
-    if (n_ > 0 || !sent_) Send();
+    Send();
     return error_;
   }
 
@@ -31,13 +32,11 @@ class Batch {
   void Send() {
     if (!error_) error_ = io::WriteExactly(w_, std::span(pieces_, n_));
     n_ = 0;
-    sent_ = true;
   }
 
   io::Writer& w_;
   std::string_view pieces_[kBatch];
   std::size_t n_ = 0;
-  bool sent_ = false;
   std::error_code error_;
 };
 
