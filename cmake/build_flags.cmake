@@ -11,10 +11,16 @@
 #                          function and datum in a section of its own
 #   logtable_program_link  how the program links: static-pie or pie, RELRO
 #                          with immediate binding, no executable stack; on
-#                          Linux the sections nothing uses dropped, and
-#                          relative relocations packed where the linker can
-#                          (less for the start-up to apply); on Windows no
-#                          time stamp in the executable
+#                          Linux the sections nothing uses dropped, and in
+#                          a static-pie program relative relocations packed
+#                          where the linker can (less for the start-up to
+#                          apply); on Windows no time stamp in the
+#                          executable
+#   logtable_library_link  how a shared library links: on Linux RELRO with
+#                          immediate binding and no executable stack; on
+#                          Windows the C++ runtime and libssp inside the
+#                          DLL, so that it needs only the DLLs every
+#                          Windows has
 #
 # and the sanitizer builds (LOGTABLE_SANITIZE: ON for AddressSanitizer and
 # UndefinedBehaviorSanitizer, thread for ThreadSanitizer) and the fuzzer
@@ -26,6 +32,7 @@ target_compile_options(logtable_warnings INTERFACE
 
 add_library(logtable_hardening INTERFACE)
 add_library(logtable_program_link INTERFACE)
+add_library(logtable_library_link INTERFACE)
 
 # Objects name their sources relative to the tree, wherever it lies.
 target_compile_options(logtable_hardening INTERFACE
@@ -95,18 +102,26 @@ elseif(WIN32)
   set(LOGTABLE_RUNTIME_LIBS ssp)
   target_link_options(logtable_program_link INTERFACE
     -Wl,--no-insert-timestamp)
+  target_link_options(logtable_library_link INTERFACE
+    -static -Wl,--no-insert-timestamp)
 else()
   target_link_options(logtable_program_link INTERFACE
     -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack -Wl,--gc-sections)
+  target_link_options(logtable_library_link INTERFACE
+    -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack)
   target_compile_options(logtable_hardening INTERFACE
     -ffunction-sections -fdata-sections)
-  include(CheckLinkerFlag)
-  check_linker_flag(CXX -Wl,-z,pack-relative-relocs LOGTABLE_HAVE_RELR)
-  if(LOGTABLE_HAVE_RELR)
-    target_link_options(logtable_program_link INTERFACE
-      -Wl,-z,pack-relative-relocs)
-  endif()
   if(LOGTABLE_STATIC)
+    # Only where no dynamic loader reads them: a dynamic program with
+    # packed relocations needs the C library's GLIBC_ABI_DT_RELR (2.36), a
+    # version and no symbol, which dpkg-shlibdeps does not see, so that its
+    # package would claim to run with an older C library than it does.
+    include(CheckLinkerFlag)
+    check_linker_flag(CXX -Wl,-z,pack-relative-relocs LOGTABLE_HAVE_RELR)
+    if(LOGTABLE_HAVE_RELR)
+      target_link_options(logtable_program_link INTERFACE
+        -Wl,-z,pack-relative-relocs)
+    endif()
     target_link_options(logtable_program_link INTERFACE -static-pie)
   else()
     target_link_options(logtable_program_link INTERFACE -pie)

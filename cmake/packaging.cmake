@@ -44,17 +44,18 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 # ---- the library, for developers
 
-# A shared library's file and SONAME link go with the program that needs
-# them; the link a build finds it by, with the rest for developers. The
+# A shared library's file and SONAME link are the component library (a
+# package of their own where a distribution splits them); the link a build
+# finds it by goes with the rest for developers. The
 # headers are found as "utils/system/log_model.hpp" (include/logtable/) and
 # as <logtable/utils/system/log_model.hpp> (include/), the name to use
 # beside files of one's own called utils/...
 install(TARGETS logtable_utils_system EXPORT logtableTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT program
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
     NAMELINK_COMPONENT development
-  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT library
   FILE_SET HEADERS DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/logtable
     COMPONENT development)
 install(FILES ${PROJECT_BINARY_DIR}/include/utils/version.hpp
@@ -106,7 +107,7 @@ install(FILES ${PROJECT_BINARY_DIR}/logtable.pc
 
 # ---- the program and its documentation
 
-if(NOT TARGET logtable)
+if(NOT LOGTABLE_PROGRAM)
   return()
 endif()
 
@@ -169,7 +170,11 @@ endif()
 
 # The Debian files, for the .deb alone (EXCLUDE_FROM_ALL: an install of
 # every component leaves them out). The Debian revision is that of the
-# changelog's first entry, which must be for this version.
+# changelog's first entry, which must be for this version. The packages
+# are logtable (the program), logtable-dev (the library for developers)
+# and, when the library is shared, a package of its own named after its
+# SONAME, as Debian Policy 8.1 names it: liblogtable-utils-system0.1 for
+# liblogtable_utils_system.so.0.1.
 if(NOT WIN32 AND NOT LOGTABLE_STATIC)
   file(READ packaging/debian/changelog entries)
   string(REGEX MATCH "^[^\n]*" first "${entries}")
@@ -179,25 +184,44 @@ if(NOT WIN32 AND NOT LOGTABLE_STATIC)
       "project(): add an entry 'logtable (${PROJECT_VERSION}-1)' at its top")
   endif()
   set(LOGTABLE_DEBIAN_REVISION ${CMAKE_MATCH_1})
+  set(LOGTABLE_DEBIAN_LIBRARY
+      liblogtable-utils-system${LOGTABLE_SOVERSION})
   set(changelog ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
   logtable_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog
                 ${changelog})
   list(APPEND docs ${changelog})
-  # Each package has its own copyright and changelog in its own folder.
-  foreach(package logtable logtable-dev)
-    if(package STREQUAL "logtable")
-      set(component debian)
-    else()
-      set(component debian-dev)
+  # Each package has its own copyright, changelog and lintian overrides,
+  # the ones a debhelper build of packaging/debian installs too.
+  set(debian_packages program:logtable dev:logtable-dev)
+  if(LOGTABLE_SHARED)
+    list(APPEND debian_packages library:${LOGTABLE_DEBIAN_LIBRARY})
+  endif()
+  foreach(entry IN LISTS debian_packages)
+    string(REGEX REPLACE ":.*" "" group "${entry}")
+    string(REGEX REPLACE ".*:" "" package "${entry}")
+    set(overrides ${PROJECT_SOURCE_DIR}/packaging/debian/${package}.lintian-overrides)
+    if(group STREQUAL "library")
+      # CPack writes an ldconfig call into the postinst and postrm of any
+      # package with a library in /usr/lib, unless the package brings
+      # scripts of its own; the package also has the ldconfig trigger
+      # that debhelper would give it, which is what lintian asks for.
+      file(READ ${overrides} text)
+      string(APPEND text "
+# CPack's own postinst and postrm run ldconfig, as the trigger does: once
+# more, and harmless.
+maintscript-calls-ldconfig [postinst]
+maintscript-calls-ldconfig [postrm]
+")
+      set(overrides ${PROJECT_BINARY_DIR}/debian/${package}.lintian-overrides)
+      file(WRITE ${overrides} "${text}")
     endif()
     install(FILES packaging/debian/copyright ${changelog}
       DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
-      COMPONENT ${component} EXCLUDE_FROM_ALL)
-    install(FILES packaging/debian/lintian-overrides
+      COMPONENT debian-${group} EXCLUDE_FROM_ALL)
+    install(FILES ${overrides}
       DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-      RENAME ${package} COMPONENT ${component} EXCLUDE_FROM_ALL)
+      RENAME ${package} COMPONENT debian-${group} EXCLUDE_FROM_ALL)
   endforeach()
-
 endif()
 if(docs)
   add_custom_target(logtable_docs ALL DEPENDS ${docs})
@@ -271,17 +295,18 @@ else()
   elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "x86_64")
     set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
   endif()
-  # Two packages: logtable, the program, and logtable-dev, the library for
-  # developers, each with its Debian files.
-  set(CPACK_COMPONENTS_ALL program documentation debian development
+  # The packages, each with its Debian files; the library's appears when
+  # it is shared.
+  set(CPACK_COMPONENTS_ALL program documentation debian-program development
     debian-dev)
   set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
-  foreach(component PROGRAM DOCUMENTATION DEBIAN)
+  foreach(component PROGRAM DOCUMENTATION DEBIAN-PROGRAM)
     set(CPACK_COMPONENT_${component}_GROUP program)
   endforeach()
   foreach(component DEVELOPMENT DEBIAN-DEV)
     set(CPACK_COMPONENT_${component}_GROUP dev)
   endforeach()
+  set(deb_version ${PROJECT_VERSION}-${LOGTABLE_DEBIAN_REVISION})
   set(CPACK_DEBIAN_PROGRAM_PACKAGE_NAME logtable)
   # Each package's synopsis is the first line of its description. CPackDeb
   # puts the summary before it unless the summary is CPack's own default,
@@ -290,17 +315,60 @@ else()
     "${CMAKE_PROJECT_NAME} built using CMake")
   set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
     "${LOGTABLE_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+  set(library_description
+    "The logtable library prints a log entry as an aligned two-row table into
+standard output or any writer of the caller's, and aligns tab-separated
+text into columns; failures are std::error_code values and nothing throws.")
   set(CPACK_DEBIAN_DEV_PACKAGE_NAME logtable-dev)
   set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
   set(CPACK_DEBIAN_DEV_PACKAGE_SHLIBDEPS OFF)
+  if(LOGTABLE_SHARED)
+    set(what "the link to the shared library")
+  else()
+    set(what "the static library")
+  endif()
   set(CPACK_DEBIAN_DEV_DESCRIPTION
     "library to print log entries as aligned tables (development files)
-The logtable library prints a log entry as an aligned two-row table into
-standard output or any writer of the caller's, and aligns tab-separated
-text into columns; failures are std::error_code values and nothing throws.
+${library_description}
 .
-This package holds the static library, its C++20 headers, a pkg-config
-file and a CMake package for find_package(logtable).")
+This package holds ${what},
+its C++20 headers, a pkg-config file and a CMake package for
+find_package(logtable).")
+  if(LOGTABLE_SHARED)
+    # The library's package: its shlibs file (made by CPack) and its
+    # symbols file (packaging/debian's, which the ABI test holds to the
+    # library) say which version of it a program needs; its trigger runs
+    # ldconfig. Debian's tools find that for a program built elsewhere;
+    # the program built here depends on the library built with it, a
+    # dependency dpkg-shlibdeps cannot see in a package not yet made.
+    list(APPEND CPACK_COMPONENTS_ALL library debian-library)
+    foreach(component LIBRARY DEBIAN-LIBRARY)
+      set(CPACK_COMPONENT_${component}_GROUP library)
+    endforeach()
+    set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${LOGTABLE_DEBIAN_LIBRARY})
+    set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+    set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)  # for packages with one
+    set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
+    set(control ${PROJECT_BINARY_DIR}/debian/control)
+    configure_file(
+      packaging/debian/${LOGTABLE_DEBIAN_LIBRARY}.symbols
+      ${control}/symbols COPYONLY)
+    file(WRITE ${control}/triggers "activate-noawait ldconfig\n")
+    set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA
+      ${control}/symbols ${control}/triggers)
+    set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+    set(CPACK_DEBIAN_LIBRARY_DESCRIPTION
+      "library to print log entries as aligned tables
+${library_description}
+.
+This package holds the shared library.")
+    set(CPACK_DEBIAN_DEV_PACKAGE_DEPENDS
+      "${LOGTABLE_DEBIAN_LIBRARY} (= ${deb_version})")
+    set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS
+      "${LOGTABLE_DEBIAN_LIBRARY} (>= ${PROJECT_VERSION})")
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
+      ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
 endif()
 
 include(CPack)

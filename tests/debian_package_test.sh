@@ -1,33 +1,49 @@
 #!/usr/bin/env bash
 # debian_package_test.sh contents|install BUILD-DIR ARCHITECTURE VERSION
+#   CONFIG LIBRARY
 #
-# contents: checks the Debian packages in BUILD-DIR/packages, logtable and
-# logtable-dev: their checksums, their files and modes, their fields
-# (Version VERSION, Architecture ARCHITECTURE), that the man page and the
-# changelogs name VERSION, that lintian --pedantic finds no error or
-# warning in them, and that hardening-check finds the program
+# contents: checks the Debian packages in BUILD-DIR/packages: logtable,
+# logtable-dev and, when LIBRARY is "shared", the library's own package
+# liblogtable-utils-system*: their checksums, their files and modes, their
+# fields (Version VERSION, Architecture ARCHITECTURE, the dependencies
+# between them), that the C library named in Depends has every version of
+# it that the program and the library need (as the C library's symbols file
+# dates them), the library's shlibs, symbols and ldconfig trigger, that the
+# man page and the changelogs name VERSION, that lintian --pedantic finds
+# nothing in them, and that hardening-check finds the program
 # position-independent, stack-protected, fortified, with RELRO and
 # immediate binding, and no stack clash protection missing where a frame
 # needs it. (Its control-flow protection line says "no" whatever the
 # program's own code: Debian 12's start files, Scrt1.o, crti.o and crtn.o,
 # carry no IBT or SHSTK property, so no program linked with them is
-# marked.)
+# marked.) CONFIG is the build type as the CMake package's file names
+# have it (release, none, ...).
 #
-# install: installs the package with dpkg, runs /usr/bin/logtable and removes
-# the package again. That changes the machine, so it runs only as root on
-# Debian and when asked, under CI=true or LOGTABLE_SYSTEM_TESTS=1; else it
-# exits 77 (skipped).
+# install: installs the packages the program needs with dpkg, runs
+# /usr/bin/logtable and removes them again. That changes the machine, so it
+# runs only as root on Debian and when asked, under CI=true or
+# LOGTABLE_SYSTEM_TESTS=1; else it exits 77 (skipped).
 set -euo pipefail
 mode=$1
 build=$2
 architecture=$3
 version=$4
+config=$5
+library=$6
 # shellcheck source=support/artefacts.sh
 source "$(dirname "${BASH_SOURCE[0]}")/support/artefacts.sh"
 table=$'Log Type   |Message\nINFO       |Hello World'
 deb=$(artefact "$build/packages" "logtable_${version}_$architecture.deb")
 dev=$(artefact "$build/packages" "logtable-dev_${version}_$architecture.deb")
+libdeb=() libpackage=()
+if [[ $library == shared ]]; then
+  libdeb=("$(artefact "$build/packages" \
+    "liblogtable-utils-system*_${version}_$architecture.deb")")
+  libpackage=("$(dpkg-deb -f "${libdeb[0]}" Package)")
+fi
 multiarch=$(dpkg-architecture -a "$architecture" -q DEB_HOST_MULTIARCH 2>/dev/null)
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
 
 # check_package DEB FILES FIELD:VALUE...: DEB holds FILES (one a line, in
 # dpkg-deb's order), with the modes check_listing wants, and the fields
@@ -37,7 +53,7 @@ check_package() {
   shift 2
   listing=$(dpkg-deb -c "$deb")
   check_listing "$listing"
-  files=$(awk '$1 !~ /^d/ {print $NF}' <<<"$listing")
+  files=$(awk '$1 !~ /^d/ {print $6}' <<<"$listing")
   [[ $files == "$want" ]] ||
     { printf '%s: files:\n%s\n' "$(basename "$deb")" "$files"; exit 1; }
   for field in "$@" "Version:$version" Priority:optional \
@@ -48,6 +64,36 @@ check_package() {
   done
 }
 
+# check_libc DEB FILE: the libc6 that DEB depends on has every version of
+# the C library that FILE (inside DEB) needs, as the C library's own
+# symbols file dates them: a version with no symbol in it, such as
+# GLIBC_ABI_DT_RELR, is as binding as GLIBC_2.34.
+check_libc() {
+  local deb=$1 file=$2 depends least name since
+  depends=$(dpkg-deb -f "$deb" Depends)
+  least=$(grep -o 'libc6 (>= [^)]*)' <<<"$depends" | sed 's/.*>= //; s/)//') ||
+    { echo "$(basename "$deb"): Depends names no libc6: $depends"; exit 1; }
+  dpkg-deb -x "$deb" "$tmp/libc-check"
+  while read -r name; do
+    since=$(awk -v n="$name@$name" '$1 == n {print $2; exit}' \
+      "/var/lib/dpkg/info/libc6:$architecture.symbols")
+    [[ -n $since ]] || { echo "$file needs $name, unknown to libc6"; exit 1; }
+    dpkg --compare-versions "$least" ge "$since" ||
+      { echo "$(basename "$deb"): Depends libc6 (>= $least), but $file" \
+          "needs $name, which is in libc6 $since"; exit 1; }
+  done < <(readelf -V --wide "$tmp/libc-check/$file" |
+    awk '/File: libc\.so\.6/ {libc = 1; next} /File:/ {libc = 0}
+         libc && /Name:/ {print $3}')
+  rm -rf "$tmp/libc-check"
+}
+
+lib=usr/lib/$multiarch
+if [[ $library == shared ]]; then
+  dev_library="./$lib/liblogtable_utils_system.so"
+else
+  dev_library="./$lib/liblogtable_utils_system.a"
+fi
+
 case $mode in
   contents)
     check_package "$deb" './usr/bin/logtable
@@ -55,11 +101,9 @@ case $mode in
 ./usr/share/doc/logtable/copyright
 ./usr/share/lintian/overrides/logtable
 ./usr/share/man/man1/logtable.1.gz' Package:logtable Section:utils
-    grep -q 'libc6 (>= ' <<<"$(dpkg-deb -f "$deb" Depends)" ||
-      { echo "Depends does not name libc6: $(dpkg-deb -f "$deb" Depends)"; exit 1; }
+    check_libc "$deb" usr/bin/logtable
     grep -q 'aligned two-row table' <<<"$(dpkg-deb -f "$deb" Description)"
 
-    lib=./usr/lib/$multiarch
     check_package "$dev" "./usr/include/logtable/utils/config.hpp
 ./usr/include/logtable/utils/io/buffer.hpp
 ./usr/include/logtable/utils/io/buffered_writer.hpp
@@ -70,39 +114,90 @@ case $mode in
 ./usr/include/logtable/utils/text/format.hpp
 ./usr/include/logtable/utils/text/utf8.hpp
 ./usr/include/logtable/utils/version.hpp
-$lib/cmake/logtable/logtableConfig.cmake
-$lib/cmake/logtable/logtableConfigVersion.cmake
-$lib/cmake/logtable/logtableTargets-release.cmake
-$lib/cmake/logtable/logtableTargets.cmake
-$lib/liblogtable_utils_system.a
-$lib/pkgconfig/logtable.pc
+./$lib/cmake/logtable/logtableConfig.cmake
+./$lib/cmake/logtable/logtableConfigVersion.cmake
+./$lib/cmake/logtable/logtableTargets-$config.cmake
+./$lib/cmake/logtable/logtableTargets.cmake
+$dev_library
+./$lib/pkgconfig/logtable.pc
 ./usr/share/doc/logtable-dev/changelog.Debian.gz
 ./usr/share/doc/logtable-dev/copyright
 ./usr/share/lintian/overrides/logtable-dev" Package:logtable-dev Section:libdevel
 
-    report=$(lintian --pedantic "$deb" "$dev" 2>/dev/null) ||
-      { printf 'lintian failed:\n%s\n' "$report"; exit 1; }
-    if grep -E '^[EW]: ' <<<"$report"; then exit 1; fi
+    if [[ $library == shared ]]; then
+      libfile=${libdeb[0]} libname=${libpackage[0]}
+      so=$(readelf -d "$build/liblogtable_utils_system.so" |
+        sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
+      # Debian Policy 8.1: libNAME.so.VERSION is packaged as libNAMEVERSION,
+      # with a hyphen between them when NAME ends in a digit.
+      base=${so%%.so.*}
+      [[ $base == *[0-9] ]] && base+=-
+      want=$(tr '_A-Z' '-a-z' <<<"$base${so#*.so.}")
+      [[ $libname == "$want" ]] ||
+        { echo "$libname is not named after the SONAME $so"; exit 1; }
+      check_package "$libfile" "./$lib/$so
+./$lib/$(readlink "$build/$so")
+./usr/share/doc/$libname/changelog.Debian.gz
+./usr/share/doc/$libname/copyright
+./usr/share/lintian/overrides/$libname" "Package:$libname" Section:libs
+      check_libc "$libfile" "$lib/$(readlink "$build/$so")"
+      dpkg-deb -e "$libfile" "$tmp/control"
+      name=${so%.so.*}
+      grep -qx "$name ${so#*.so.} $libname (>= ${version%-*}.*)" \
+        "$tmp/control/shlibs" ||
+        { echo "shlibs:"; cat "$tmp/control/shlibs"; exit 1; }
+      grep -qx "$so $libname #MINVER#" <(head -n 1 "$tmp/control/symbols") ||
+        { echo "symbols:"; head -n 2 "$tmp/control/symbols"; exit 1; }
+      grep -qx 'activate-noawait ldconfig' "$tmp/control/triggers" ||
+        { echo "no ldconfig trigger"; exit 1; }
+      # The program needs the library; -dev holds its link, so the very
+      # version.
+      grep -q "$libname (>= ${version%-*})" \
+        <<<"$(dpkg-deb -f "$deb" Depends)" ||
+        { echo "logtable: Depends $(dpkg-deb -f "$deb" Depends)"; exit 1; }
+      [[ $(dpkg-deb -f "$dev" Depends) == "$libname (= $version)" ]] ||
+        { echo "logtable-dev: Depends $(dpkg-deb -f "$dev" Depends)"; exit 1; }
+    fi
 
-    tmp=$(mktemp -d)
-    trap 'rm -rf "$tmp"' EXIT
+    # Every tag, the pedantic and informational ones too, is a finding.
+    report=$(lintian --pedantic "$deb" "$dev" "${libdeb[@]}" 2>/dev/null) ||
+      { printf 'lintian failed:\n%s\n' "$report"; exit 1; }
+    if grep -E '^[EWIPX]: ' <<<"$report"; then exit 1; fi
+
     dpkg-deb -x "$deb" "$tmp"
     doc=$tmp/usr/share
     grep -q "\"logtable ${version%-*}\"" <(gzip -dc "$doc/man/man1/logtable.1.gz") ||
       { echo "the man page does not say version ${version%-*}"; exit 1; }
     grep -q "^logtable ($version)" <(gzip -dc "$doc/doc/logtable/changelog.Debian.gz") ||
       { echo "the changelog's first entry is not for $version"; exit 1; }
-    # It exits non-zero for the control-flow line (above).
-    hardening=$(hardening-check "$tmp/usr/bin/logtable" || true)
-    for want in 'Position Independent Executable: yes' 'Stack protected: yes' \
-      'Fortify Source functions: yes' 'Read-only relocations: yes' \
-      'Immediate binding: yes'; do
-      grep -qF "$want" <<<"$hardening" ||
-        { printf 'hardening-check:\n%s\n' "$hardening"; exit 1; }
-    done
-    if grep -q 'Stack clash protection: no' <<<"$hardening"; then
-      printf 'hardening-check:\n%s\n' "$hardening"
-      exit 1
+    # check_hardening FILE WANT...: hardening-check finds each WANT in
+    # FILE, and no stack clash protection missing. It exits non-zero for
+    # the control-flow line (above).
+    check_hardening() {
+      local file=$1 hardening want
+      shift
+      hardening=$(hardening-check "$file" || true)
+      for want in "$@" 'Stack protected: yes' 'Read-only relocations: yes' \
+        'Immediate binding: yes'; do
+        grep -qF "$want" <<<"$hardening" ||
+          { printf 'hardening-check:\n%s\n' "$hardening"; exit 1; }
+      done
+      if grep -q 'Stack clash protection: no' <<<"$hardening"; then
+        printf 'hardening-check:\n%s\n' "$hardening"
+        exit 1
+      fi
+    }
+    # The code that calls the C library's protected functions is the
+    # library's, inside the program or beside it.
+    fortified='Fortify Source functions: yes'
+    if [[ $library == shared ]]; then
+      check_hardening "$tmp/usr/bin/logtable" \
+        'Position Independent Executable: yes'
+      dpkg-deb -x "$libfile" "$tmp/library"
+      check_hardening "$tmp/library/$lib/$(readlink "$build/$so")" "$fortified"
+    else
+      check_hardening "$tmp/usr/bin/logtable" \
+        'Position Independent Executable: yes' "$fortified"
     fi
     echo "$(basename "$deb"), $(basename "$dev"): files, fields, lintian and" \
       "hardening as expected"
@@ -124,11 +219,11 @@ $lib/pkgconfig/logtable.pc
       echo "logtable is installed already: left alone"
       exit 77
     fi
-    trap 'dpkg -r logtable >/dev/null 2>&1 || true' EXIT
-    dpkg -i "$deb" >/dev/null
+    trap 'dpkg -r logtable "${libpackage[@]}" >/dev/null 2>&1 || true' EXIT
+    dpkg -i "${libdeb[@]}" "$deb" >/dev/null
     got=$(/usr/bin/logtable)
     [[ $got == "$table" ]] || { printf '/usr/bin/logtable printed:\n%s\n' "$got"; exit 1; }
-    dpkg -r logtable >/dev/null
+    dpkg -r logtable "${libpackage[@]}" >/dev/null
     [[ ! -e /usr/bin/logtable ]] || { echo "/usr/bin/logtable left behind"; exit 1; }
     echo "installed with dpkg, ran and removed"
     ;;

@@ -4,8 +4,8 @@
 # Installs the build into a temporary prefix and checks what went where:
 # every public header, the library, the CMake package, logtable.pc and the
 # notes, no file of Debian's, the program with its symbols (stripped only by
-# --strip), and every symbol the static library gives a program under
-# logtable:: and hidden. Moves the prefix, compiles each public header
+# --strip), and, when the build's library is static, every symbol it gives
+# a program under logtable:: and hidden. Moves the prefix, compiles each public header
 # alone beside a consumer's own utils/io/writer.hpp and
 # utils/text/format.hpp, then builds and runs a consumer project
 # (tests/consumer, every public header beside headers of its own under two
@@ -57,7 +57,14 @@ check_installed() {
 }
 
 run install.log cmake --install "$build" --prefix "$tmp/prefix"
-check_installed "$tmp/prefix" "$libdir" liblogtable_utils_system.a
+# The build's own library: static unless it was configured shared, as a
+# packager's may be.
+shared=$(sed -n 's/^BUILD_SHARED_LIBS:[A-Z]*=//p' "$build/CMakeCache.txt")
+case ${shared^^} in
+  ON | 1 | TRUE | YES | Y) library=liblogtable_utils_system.so ;;
+  *) library=liblogtable_utils_system.a ;;
+esac
+check_installed "$tmp/prefix" "$libdir" "$library"
 for f in bin/logtable share/doc/logtable/README.md share/doc/logtable/LICENSE \
   share/doc/logtable/NEWS.md share/man/man1/logtable.1.gz; do
   [[ -f $tmp/prefix/$f ]] || { echo "not installed: $f"; exit 1; }
@@ -81,14 +88,16 @@ only_logtable() {
 # Symbols a program linking the library meets: defined and global, all
 # hidden, so that a shared library that links it exports none of them. The
 # compiler's own (DW.ref.*) are left out.
-symbols=$(readelf -sW "$tmp/prefix/$libdir/liblogtable_utils_system.a" |
-  awk '$1 ~ /^[0-9]+:$/ && $5 != "LOCAL" && $7 != "UND" && NF >= 8 &&
-    $8 !~ /^DW\.ref\./')
-only_logtable "the static library" "$(awk '{print $8}' <<<"$symbols" |
-  c++filt | sort -u)"
-visible=$(awk '$6 != "HIDDEN" {print $8}' <<<"$symbols" | c++filt | sort -u)
-[[ -z $visible ]] ||
-  { printf 'symbols not hidden in the static library:\n%s\n' "$visible"; exit 1; }
+if [[ $library == *.a ]]; then
+  symbols=$(readelf -sW "$tmp/prefix/$libdir/$library" |
+    awk '$1 ~ /^[0-9]+:$/ && $5 != "LOCAL" && $7 != "UND" && NF >= 8 &&
+      $8 !~ /^DW\.ref\./')
+  only_logtable "the static library" "$(awk '{print $8}' <<<"$symbols" |
+    c++filt | sort -u)"
+  visible=$(awk '$6 != "HIDDEN" {print $8}' <<<"$symbols" | c++filt | sort -u)
+  [[ -z $visible ]] ||
+    { printf 'symbols not hidden in the static library:\n%s\n' "$visible"; exit 1; }
+fi
 
 # Everything must still be found where the prefix has moved to.
 mv "$tmp/prefix" "$tmp/moved"
@@ -147,7 +156,7 @@ done
 
 run pkg-config.log by_pkg_config "$tmp/moved" "$libdir" "$tmp/by-pkg-config" \
   -std=c++20
-expect_tables "$tmp/by-pkg-config"
+LD_LIBRARY_PATH=$tmp/moved/$libdir expect_tables "$tmp/by-pkg-config"
 
 # Each header alone, first in its file, beside the consumer's own headers.
 read -r -a pc_flags <<<"$(PKG_CONFIG_PATH=$tmp/moved/$libdir/pkgconfig \

@@ -12,6 +12,13 @@
 //   class LOGTABLE_API Writer { ... };
 //   LOGTABLE_API LogModel NewLogModel(std::string msg);
 //
+// LOGTABLE_LOCAL keeps a member of such a class out of a shared library's
+// exports: the private helpers that no caller can name, so that changing
+// them changes no symbol a program was linked against. (A DLL exports a
+// class whole; there it is empty.)
+//
+//   LOGTABLE_LOCAL void Clear();
+//
 // Headers of the library include each other by paths relative to
 // themselves ("../io/writer.hpp"), so that no file of a consumer's on the
 // include path can stand in for one of them.
@@ -29,6 +36,12 @@
 #define LOGTABLE_API __declspec(dllexport)
 #else
 #define LOGTABLE_API __attribute__((visibility("default")))
+#endif
+
+#if defined(LOGTABLE_BUILDING_SHARED) && !defined(_WIN32)
+#define LOGTABLE_LOCAL __attribute__((visibility("hidden")))
+#else
+#define LOGTABLE_LOCAL
 #endif
 
 #endif  // LOGTABLE_UTILS_CONFIG_HPP_

@@ -7,7 +7,7 @@
 # check_listing LISTING: LISTING has one "MODE ... PATH" line an entry, as
 # `tar tv` and `dpkg-deb -c` print them. Fails unless every folder is
 # drwxr-xr-x, every program (a file in a bin/ folder) -rwxr-xr-x and every
-# other file -rw-r--r--: the modes a package should have whatever the
+# other file but a symbolic link -rw-r--r--: the modes a package should have whatever the
 # builder's umask.
 #
 # check_notices FILE LIBRARY...: FILE, the runtime notices of a static
@@ -31,8 +31,10 @@ check_listing() {
   local line mode path want bad=0
   while read -r line; do
     mode=${line%% *}
+    line=${line% -> *}
     path=${line##* }
     case $mode:$path in
+      l*) continue ;;
       d*) want=drwxr-xr-x ;;
       *:*/bin/*) want=-rwxr-xr-x ;;
       *) want=-rw-r--r-- ;;

@@ -49,7 +49,7 @@ class LOGTABLE_API BufferedWriter final : public Writer {
 
  private:
   WriteResult DoWrite(std::string_view bytes) override;
-  WriteResult PassOn(std::string_view bytes);
+  LOGTABLE_LOCAL WriteResult PassOn(std::string_view bytes);
 
   Writer& out_;
   const std::size_t capacity_;

@@ -126,24 +126,30 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
     }
   };
 
-  [[nodiscard]] std::error_code Take(std::span<const std::string_view> pieces,
-                                     std::size_t total, std::size_t& taken);
-  [[nodiscard]] std::error_code GoOn(Place& place);
-  [[nodiscard]] std::error_code TakeLines(Place& place);
-  std::size_t BlocksStartedAbove(std::size_t tabs) const;
-  void EndLine(std::size_t tabs);
-  [[nodiscard]] bool Hold(std::string_view bytes, std::size_t slack);
-  [[nodiscard]] bool WriteTablessLine(std::string_view line);
-  [[nodiscard]] std::error_code Fail(std::error_code e);
-  void Clear();
-  [[nodiscard]] std::error_code WriteOut();
-  [[nodiscard]] bool WriteLines(std::string_view text, std::size_t blocks);
-  [[nodiscard]] bool Measure(BlockWalk& walk, std::string_view text);
-  [[nodiscard]] bool WriteBlocks(BlockWalk& walk, std::string_view text);
-  [[nodiscard]] bool Emit(io::Writer& out, std::string_view bytes);
-  [[gnu::noinline]] bool Failed(std::error_code e);
-  [[nodiscard]] bool EmitPadding(std::size_t n);
-  [[nodiscard]] std::error_code TakeWriteError();
+  [[nodiscard]] LOGTABLE_LOCAL std::error_code Take(
+      std::span<const std::string_view> pieces, std::size_t total,
+      std::size_t& taken);
+  [[nodiscard]] LOGTABLE_LOCAL std::error_code GoOn(Place& place);
+  [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeLines(Place& place);
+  LOGTABLE_LOCAL std::size_t BlocksStartedAbove(std::size_t tabs) const;
+  LOGTABLE_LOCAL void EndLine(std::size_t tabs);
+  [[nodiscard]] LOGTABLE_LOCAL bool Hold(std::string_view bytes,
+                                         std::size_t slack);
+  [[nodiscard]] LOGTABLE_LOCAL bool WriteTablessLine(std::string_view line);
+  [[nodiscard]] LOGTABLE_LOCAL std::error_code Fail(std::error_code e);
+  LOGTABLE_LOCAL void Clear();
+  [[nodiscard]] LOGTABLE_LOCAL std::error_code WriteOut();
+  [[nodiscard]] LOGTABLE_LOCAL bool WriteLines(std::string_view text,
+                                               std::size_t blocks);
+  [[nodiscard]] LOGTABLE_LOCAL bool Measure(BlockWalk& walk,
+                                            std::string_view text);
+  [[nodiscard]] LOGTABLE_LOCAL bool WriteBlocks(BlockWalk& walk,
+                                                std::string_view text);
+  [[nodiscard]] LOGTABLE_LOCAL bool Emit(io::Writer& out,
+                                         std::string_view bytes);
+  [[gnu::noinline]] LOGTABLE_LOCAL bool Failed(std::error_code e);
+  [[nodiscard]] LOGTABLE_LOCAL bool EmitPadding(std::size_t n);
+  [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeWriteError();
 
   io::Writer& out_;
   const AlignerSettings settings_;
