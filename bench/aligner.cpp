@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // bench_aligner SHAPE aligner|quick [MIB]: aligns a text of that shape and
 // size (1 MiB unless MIB says otherwise) once, with padding 2 and no bars,
 // into a sink that keeps nothing: by ColumnAligner through a BufferedWriter

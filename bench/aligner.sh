@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # aligner.sh BENCH-ALIGNER [NAME=BENCH-ALIGNER...]: checks that ColumnAligner
 # and the quick two-pass aligner of bench/quick_aligner.hpp agree on every
 # shape, then counts with callgrind the instructions of each per byte of a

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # column.sh STDOUT-TABLE-PROGRAM: times the aligner over standard output,
 # through a BufferedWriter and unbuffered, against `column -t -s TAB -o '|'`
 # on the same 4 MiB table read from a file, into /dev/null and into a pipe

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // instructions SHAPE [MIB]: prints the table of a message of that shape and
 // size (1 MiB unless MIB says otherwise) once, into a Writer that keeps
 // nothing; instructions --list names the shapes. Run under callgrind with its

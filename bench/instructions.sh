@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # instructions.sh INSTRUCTIONS-PROGRAM: counts with callgrind the
 # instructions that WriteTable runs for a 1 MiB message of each shape, and
 # prints them per byte of message. Counts repeat exactly for the same

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // Peak heap memory of the table printer beyond the message itself, for a
 // 64 MiB message of each shape, for two lines of only tabs, and for a line
 // feed followed by 64 MiB without a tab, against the goal: one copy of the

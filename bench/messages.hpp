@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // The message shapes the benchmarks run, each made at any size by repeating
 // a unit: plain text, short word cells, all tabs (a million at 1 MiB), all
 // line feeds, one very wide line among narrow ones, and multi-byte UTF-8

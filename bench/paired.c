@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 /* paired [-p] [-n RUNS] A [ARG...] -- B [ARG...]: runs the commands A and B
    one after the other RUNS times (default 2000), with standard output on
    /dev/null or, with -p, on a pipe that a child of this program reads and

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // A quick two-pass aligner, the baseline the aligner is measured against:
 // the plain approach in a few dozen lines of C, written from the layout
 // rules alone. The whole text is at hand; memchr finds line feeds and tabs;

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 /* The floor for start-up: a C program that writes the table as the same ten
    pieces as logtable, each with one write(2), and exits. */
 #include <string.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # run.sh: builds the benchmarks (Release) and runs them all: start-up
 # instructions and size against the C reference, throughput of every message
 # shape at 1 MiB and 64 MiB against memcpy, the aligner's instructions per

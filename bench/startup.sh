@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # startup.sh [LOGTABLE]: counts the whole-process instructions of the release
 # logtable (static-pie, built here unless LOGTABLE names one) and of
 # bench/reference.c (the same ten writes of the table, built

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // stdout_table --text: writes a 4 MiB tab-separated table (4 columns of
 // words of 1 to 9 letters, 175,000-odd lines) to standard output.
 // stdout_table FILE [--unbuffered]: reads such a table from FILE and writes

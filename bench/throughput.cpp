@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // Bytes per second of the table printer (formatted write, aligner and flush)
 // into an in-memory Writer, for each message shape at 1 MiB and 64 MiB, with
 // memcpy of the same bytes as the ceiling.

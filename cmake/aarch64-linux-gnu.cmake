@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
+
 # Cross-builds logtable for 64-bit Arm Linux with Debian's cross compiler
 # (package g++-aarch64-linux-gnu). Tests run under qemu-aarch64-static
 # (package qemu-user-static), which finds the dynamic loader and the shared

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
+
 # Flags for logtable's own targets, as interface targets they link to:
 #
 #   logtable_warnings      -Wall -Wextra -Wpedantic; CMAKE_COMPILE_WARNING_AS_ERROR

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
+
 # Run by cpack before it packs: gives everything staged the modes a
 # package wants, whatever the builder's umask: 0755 for folders and
 # programs, 0644 for every other file.

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
+
 # Run by cpack once it has made the packages: copies each into packages/,
 # with a NAME.sha256 beside it in the form `sha256sum -c` reads.
 #

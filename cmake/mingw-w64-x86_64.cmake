@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
+
 # Cross-builds the Windows x86-64 console program with Debian's mingw-w64
 # (package g++-mingw-w64-x86-64-posix). Tests run under wine64, each in a
 # wine prefix of the build tree's own (see tests/CMakeLists.txt).

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
+
 # Installation, the CMake package configuration for find_package(logtable),
 # a pkg-config file, and CPack.
 #
@@ -245,6 +248,8 @@ set(LOGTABLE_MAINTAINER "The logtable developers <logtable@example.org>"
 
 set(CPACK_PACKAGE_NAME logtable)
 set(CPACK_PACKAGE_VENDOR "The logtable developers")
+set(LOGTABLE_HOMEPAGE https://example.org/logtable)
+set(CPACK_PACKAGE_HOMEPAGE_URL ${LOGTABLE_HOMEPAGE})
 set(LOGTABLE_SUMMARY "print one log entry as an aligned two-row table")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${LOGTABLE_SUMMARY})
 set(CPACK_PACKAGE_DESCRIPTION
@@ -264,9 +269,6 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/cpack)
 set(LOGTABLE_PACKAGES_DIR ${PROJECT_BINARY_DIR}/packages)
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_modes.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_publish.cmake)
-configure_file(cmake/cpack_options.cmake.in
-  ${PROJECT_BINARY_DIR}/cpack_options.cmake @ONLY)
-set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
@@ -279,7 +281,10 @@ elseif(LOGTABLE_STATIC)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
 else()
-  set(CPACK_GENERATOR DEB)
+  set(LOGTABLE_PACKAGE_GENERATOR DEB CACHE STRING
+    "The packages cpack makes of a dynamic Linux build: DEB or RPM")
+  set_property(CACHE LOGTABLE_PACKAGE_GENERATOR PROPERTY STRINGS DEB RPM)
+  set(CPACK_GENERATOR ${LOGTABLE_PACKAGE_GENERATOR})
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_DEB_COMPONENT_INSTALL ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -369,6 +374,76 @@ This package holds the shared library.")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
       ${CMAKE_CURRENT_BINARY_DIR})
   endif()
+  # The same split as RPM packages (cpack -G RPM; the rpm preset gives
+  # Fedora's /usr/lib64): logtable, logtable-libs when the library is
+  # shared, and logtable-devel. Each carries the licence, where Fedora
+  # wants it; dependencies on the system's libraries come from rpmbuild's
+  # own generator. cpack_options.cmake picks the RPM components.
+  set(CPACK_RPM_COMPONENT_INSTALL ON)
+  set(CPACK_RPM_FILE_NAME RPM-DEFAULT)
+  set(CPACK_RPM_PACKAGE_RELEASE ${LOGTABLE_DEBIAN_REVISION})
+  set(CPACK_RPM_PACKAGE_LICENSE MIT)
+  set(CPACK_RPM_PACKAGE_URL ${LOGTABLE_HOMEPAGE})
+  # Groups as Red Hat's list had them (rpm leaves them out for Unspecified).
+  set(CPACK_RPM_PROGRAM_PACKAGE_GROUP Applications/Text)
+  set(CPACK_RPM_LIBRARY_PACKAGE_GROUP "System Environment/Libraries")
+  set(CPACK_RPM_DEV_PACKAGE_GROUP Development/Libraries)
+  set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_SOURCE_DIR}/packaging/rpm/changelog)
+  set(CPACK_RPM_PROGRAM_PACKAGE_NAME logtable)
+  set(CPACK_RPM_PROGRAM_PACKAGE_SUMMARY "Print one log entry as an aligned two-row table")
+  set(CPACK_RPM_PROGRAM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+  set(CPACK_RPM_DEV_PACKAGE_NAME logtable-devel)
+  set(CPACK_RPM_DEV_PACKAGE_SUMMARY
+    "Development files of the logtable library")
+  set(CPACK_RPM_DEV_PACKAGE_DESCRIPTION "${library_description}
+
+This package holds ${what},
+its C++20 headers, a pkg-config file and a CMake package for
+find_package(logtable).")
+  # Folders of the system, owned by the filesystem package and others.
+  set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
+    /usr/share/man /usr/share/man/man1 /usr/share/licenses
+    /usr/${CMAKE_INSTALL_LIBDIR}/cmake /usr/${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  if(LOGTABLE_SHARED)
+    set(CPACK_RPM_LIBRARY_PACKAGE_NAME logtable-libs)
+    set(CPACK_RPM_LIBRARY_PACKAGE_SUMMARY
+      "Library to print log entries as aligned tables")
+    set(CPACK_RPM_LIBRARY_PACKAGE_DESCRIPTION "${library_description}
+
+This package holds the shared library.")
+    set(CPACK_RPM_DEV_PACKAGE_REQUIRES "logtable-libs = ${PROJECT_VERSION}")
+    set(CPACK_RPM_PROGRAM_PACKAGE_REQUIRES
+      "logtable-libs >= ${PROJECT_VERSION}")
+  endif()
+  # The licence of each package, marked as one: the program's in its
+  # notes, the others' in Fedora's folder for licences; and -devel's
+  # README, its documentation.
+  set(CPACK_RPM_PROGRAM_USER_FILELIST
+    "%license /usr/${LOGTABLE_DOC_DIR}/LICENSE")
+  foreach(entry library:logtable-libs dev:logtable-devel)
+    string(REGEX REPLACE ":.*" "" group "${entry}")
+    string(REGEX REPLACE ".*:" "" package "${entry}")
+    install(FILES LICENSE
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/${package}
+      COMPONENT rpm-${group} EXCLUDE_FROM_ALL)
+    string(TOUPPER ${group} GROUP)
+    set(CPACK_COMPONENT_RPM-${GROUP}_GROUP ${group})
+    set(CPACK_RPM_${GROUP}_USER_FILELIST
+      "%license /usr/${CMAKE_INSTALL_DATADIR}/licenses/${package}/LICENSE")
+  endforeach()
+  install(FILES README.md
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/logtable-devel
+    COMPONENT rpm-dev EXCLUDE_FROM_ALL)
+  set(CPACK_COMPONENT_NOTES_GROUP program)
+  set(CPACK_COMPONENT_LIBRARY_GROUP library)
+  set(LOGTABLE_RPM_COMPONENTS program documentation notes development
+    rpm-dev)
+  if(LOGTABLE_SHARED)
+    list(APPEND LOGTABLE_RPM_COMPONENTS library rpm-library)
+  endif()
 endif()
 
+configure_file(cmake/cpack_options.cmake.in
+  ${PROJECT_BINARY_DIR}/cpack_options.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/cpack_options.cmake)
 include(CPack)

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
+
 # logtable_runtime_notices(OUTPUT LIBRARY...) writes OUTPUT, the notice for
 # the runtime libraries that a static program carries inside it: for each
 # LIBRARY (libc.a, libstdc++.a, ...) that the C++ compiler links, the Debian

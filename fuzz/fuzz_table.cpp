@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // Fuzzes the table printer against the tests' plain model of its output
 // rules, and its failure handling against the writes of the full table.
 //

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # run.sh FUZZER CORPUS WORK-DIR: runs FUZZER for LOGTABLE_FUZZ_RUNS inputs
 # (default 350,000) over a copy of the seed corpus CORPUS in WORK-DIR. A
 # crash or a divergence from the model fails, and leaves the input that

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
+
 # shellcheck shell=bash
 # Sourced by scripts: installs Debian packages that are missing.
 #

@@ -1,15 +1,24 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # test.sh [LEG...]: runs the tests of logtable, leg by leg; with no LEG, all
 # of them, in this order:
 #
 #   format        the sources against .clang-format
 #   lint          clang-tidy (.clang-tidy) on the library, the program and
-#                 the tests; shellcheck (.shellcheckrc) on every shell script
+#                 the tests; shellcheck (.shellcheckrc) on every shell
+#                 script; reuse lint: every file's licence and copyright
 #   release       static-pie program: build, CTest, .tar.gz
 #   sanitize      AddressSanitizer and UndefinedBehaviorSanitizer: build, CTest
 #   tsan          ThreadSanitizer: build, CTest
 #   clang         clang++ against libc++: build, CTest
-#   deb           dynamic program: build, CTest, .deb (lintian, hardening)
+#   deb           dynamic program, with the library static and shared:
+#                 build, CTest, .debs (lintian, hardening; shared: the
+#                 library's own package and its ABI against the baseline)
+#   rpm           dynamic program, the library shared: build, CTest, .rpms
+#                 as Fedora lays them out (rpmlint)
+#   debhelper     packaging/debian built as Debian builds a package
+#                 (dpkg-buildpackage, dh, every test on), then lintian
 #   windows       Windows program: build, CTest under wine64, .zip
 #   fuzz          the libFuzzer target for LOGTABLE_FUZZ_RUNS inputs
 #   plain         the aligner's plain twins alone (LOGTABLE_FAST_PATHS=OFF):
@@ -18,9 +27,10 @@
 #                 qemu, .tar.gz and .deb
 #   reproducible  two clones in different folders give the same artefacts
 #
-# Each leg but format, lint, plain, arm64 and reproducible is `cmake
-# --workflow --preset LEG`; plain is the workflows plain and fuzz-plain,
-# arm64 the workflows arm64 and deb-arm64. All build with warnings
+# Each leg but format, lint, debhelper, plain, arm64 and reproducible is
+# `cmake --workflow --preset LEG`; deb is the workflows deb and deb-shared,
+# plain the workflows plain and fuzz-plain, arm64 the workflows arm64 and
+# deb-arm64. All build with warnings
 # as errors. Run as root on Debian, it first installs what its
 # legs need (apt-get); elsewhere it names what is missing and stops. Builds
 # go to build-tests/. Exits non-zero on the first failure.
@@ -30,19 +40,22 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=packages.sh
 source "$root/scripts/packages.sh"
 
-all_legs=(format lint release sanitize tsan clang deb windows fuzz plain
-  arm64 reproducible)
+all_legs=(format lint release sanitize tsan clang deb rpm debhelper windows
+  fuzz plain arm64 reproducible)
 build_tools=(g++ cmake ninja-build make libgtest-dev pkg-config file)
 declare -A needs=(
   [format]="clang-format"
-  [lint]="clang-tidy shellcheck clang libc++-14-dev libc++abi-14-dev cmake \
+  [lint]="clang-tidy shellcheck reuse clang libc++-14-dev libc++abi-14-dev cmake \
 ninja-build googletest"
   [release]="${build_tools[*]}"
   [sanitize]="${build_tools[*]}"
   [tsan]="${build_tools[*]}"
   [clang]="clang libc++-14-dev libc++abi-14-dev cmake ninja-build googletest \
 pkg-config"
-  [deb]="${build_tools[*]} dpkg-dev lintian devscripts"
+  [deb]="${build_tools[*]} dpkg-dev lintian devscripts abigail-tools"
+  [rpm]="${build_tools[*]} rpm rpmlint"
+  [debhelper]="${build_tools[*]} dpkg-dev lintian devscripts debhelper \
+abigail-tools"
   [windows]="cmake ninja-build g++-mingw-w64-x86-64-posix wine64 googletest"
   [fuzz]="cmake ninja-build clang libclang-rt-dev"
   [plain]="${build_tools[*]} clang libclang-rt-dev"
@@ -85,6 +98,7 @@ lint_leg() {
   done)
   (cd "$root" && shellcheck -x "${scripts[@]}")
   echo "shellcheck: ${#scripts[@]} scripts, no finding"
+  (cd "$root" && reuse lint)
 }
 
 # Clones HEAD into two folders of different depths under
@@ -136,6 +150,11 @@ run_leg() {
     format) format_leg ;;
     lint) lint_leg ;;
     reproducible) reproducible_leg ;;
+    debhelper) "$root/scripts/debhelper_build.sh" "$root/build-tests/debhelper" ;;
+    deb)
+      (cd "$root" && cmake --workflow --preset deb --fresh &&
+        cmake --workflow --preset deb-shared --fresh)
+      ;;
     plain)
       (cd "$root" && cmake --workflow --preset plain --fresh &&
         cmake --workflow --preset fuzz-plain --fresh)

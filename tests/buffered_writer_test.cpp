@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 #include "utils/io/buffered_writer.hpp"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # console_in_pty.sh COMMAND...: runs the console test of stdout_windows_test
 # (COMMAND, under wine) with a pseudo-terminal as its console, and checks
 # that the text reached the terminal as characters: the non-ASCII letters

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # debian_package_test.sh contents|install BUILD-DIR ARCHITECTURE VERSION
 #   CONFIG LIBRARY
 #

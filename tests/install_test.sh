@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # install_test.sh SOURCE-DIR BUILD-DIR CXX-COMPILER VERSION [CXX-FLAGS]:
 #
 # Installs the build into a temporary prefix and checks what went where:
@@ -113,11 +115,15 @@ expect_tables() {
 }
 
 # consumer PREFIX BUILD CMAKE-ARGS...: configures tests/consumer in BUILD.
+# A lib64 build (Fedora's layout) is named by its folder: Debian's CMake,
+# unlike Fedora's, never looks in PREFIX/lib64.
 consumer() {
-  local prefix=$1 dir=$2
+  local prefix=$1 dir=$2 lib64=()
   shift 2
+  [[ $libdir == lib64 ]] && lib64=(-Dlogtable_DIR="$prefix/lib64/cmake/logtable")
   cmake -S "$here/consumer" -B "$dir" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_PREFIX_PATH="$prefix" "$@"
+    -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_PREFIX_PATH="$prefix" \
+    "${lib64[@]}" "$@"
 }
 
 # by_pkg_config PREFIX LIBDIR OUTPUT [FLAGS...]: builds

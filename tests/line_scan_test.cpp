@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // The aligner's scanner, fast twin against plain, whichever of them the
 // build puts to use: every line and cell of random texts of every length up
 // to a few blocks, read from views whose buffer goes on past their end with

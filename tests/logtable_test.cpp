@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // Runs the built logtable program as a real process.
 
 #include <gtest/gtest.h>

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // Memory while printing: each allocation that printing makes is made to
 // fail in turn, and every time the failure must come back as
 // std::errc::not_enough_memory, with what was written a prefix of the

@@ -1,16 +1,25 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # packager_test.sh SOURCE-DIR CXX-COMPILER [CXX-FLAGS]: builds logtable as
 # a Debian packager would: prefix /usr, a multiarch library folder, the
-# packager's own -D_FORTIFY_SOURCE=3 (after CXX-FLAGS) and warnings as
-# errors. Checks that the build is clean and compiles with the packager's
-# setting alone, installs it with DESTDIR, and builds and runs a one-file
-# program with the flags that pkg-config gives for the installed
-# logtable.pc.
+# packager's own _FORTIFY_SOURCE level and warnings as errors. The level is
+# the one CXX-FLAGS set, when they set one (a debhelper build's do), and
+# else -D_FORTIFY_SOURCE=3 after them. Checks that the build is clean and
+# compiles with the packager's level alone, installs it with DESTDIR, and
+# builds and runs a one-file program with the flags that pkg-config gives
+# for the installed logtable.pc.
 set -euo pipefail
 source=$1
 cxx=$2
 cxxflags=${3:-}
 read -r -a cxxflag_words <<<"$cxxflags"
+level=$(grep -o -- '-D *_FORTIFY_SOURCE=[0-9]*' <<<"$cxxflags" | tail -n 1 |
+  sed 's/.*=//') || true
+if [[ -z $level ]]; then
+  level=3
+  cxxflags+=" -D_FORTIFY_SOURCE=3"
+fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=support/quiet.sh
 source "$here/support/quiet.sh"
@@ -20,7 +29,7 @@ libdir=lib/x86_64-linux-gnu
 
 run configure.log cmake -S "$source" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" \
   -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_LIBDIR="$libdir" \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$cxxflags -D_FORTIFY_SOURCE=3" \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$cxxflags" \
   -DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 run build.log cmake --build "$build"
 if grep -q 'warning:' "$tmp/build.log"; then
@@ -28,8 +37,9 @@ if grep -q 'warning:' "$tmp/build.log"; then
   exit 1
 fi
 commands=$(grep '"command"' "$build/compile_commands.json")
-if grep -q -- '-D_FORTIFY_SOURCE=2' <<<"$commands" ||
-  grep -vq -- '-D_FORTIFY_SOURCE=3' <<<"$commands"; then
+if grep -o -- '-D *_FORTIFY_SOURCE=[0-9]*' <<<"$commands" |
+  grep -vqx -- "-D_FORTIFY_SOURCE=$level" ||
+  grep -vq -- "-D_FORTIFY_SOURCE=$level" <<<"$commands"; then
   printf 'not compiled with the packager'\''s _FORTIFY_SOURCE alone:\n%s\n' \
     "$commands"
   exit 1
@@ -57,5 +67,5 @@ printed=$("$tmp/by-pkg-config")
 table=$'Log Type   |Message\nINFO       |from an installed logtable'
 [[ $printed == "$table"$'\n'"$table" ]] ||
   { printf 'the program printed:\n%s\n' "$printed"; exit 1; }
-echo "built with -D_FORTIFY_SOURCE=3 alone, no warning; installed in" \
+echo "built with -D_FORTIFY_SOURCE=$level alone, no warning; installed in" \
   "/usr/$libdir with DESTDIR; pkg-config: $want"

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // The Windows program's stack protector, the toolchain's libssp, at work:
 // its guard is random, and an overrun buffer, on the stack or caught by a
 // _FORTIFY_SOURCE check, ends the process at once by a trap instruction

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // How the POSIX standard output meets signals: SIGPIPE and SIGXFSZ must not
 // end the process, the caller's mask must survive, and interrupted or
 // partial writes must be finished.

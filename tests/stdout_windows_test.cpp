@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // How the Windows standard output meets missing handles and the console.
 
 #include <windows.h>

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # subproject_test.sh SOURCE-DIR CXX-COMPILER [CXX-FLAGS]: builds
 # tests/subproject, which
 # adds logtable as a subdirectory and links it into a shared library, runs

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # tarball_test.sh BUILD-DIR PROGRAM VERSION: checks the .tar.gz of the
 # static program in BUILD-DIR/packages: its checksum, its files and their
 # modes, that its man page names VERSION and its runtime notices hold the

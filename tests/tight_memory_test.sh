@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # tight_memory_test.sh PROGRAM: runs PROGRAM under every data limit from 0
 # to 1 MiB and every address-space limit from 0 to 8 MiB, a page apart.
 # Under each it must end with status 0, a prefix of the table on standard

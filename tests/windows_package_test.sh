@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # windows_package_test.sh BUILD-DIR PROGRAM OBJDUMP VERSION: checks the
 # Windows .zip in BUILD-DIR/packages: its checksum, that it holds the
 # program, the licence, the README and the notices of the runtime

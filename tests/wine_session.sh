@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
 # wine_session.sh init|start|stop PREFIX WINE64 [MARKER]: makes the wine
 # prefix that the Windows tests run in, or starts or stops the wine session
 # they share.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // What every public header of the library includes first: the check that
 // the compiler reads C++20, and LOGTABLE_API, which marks what a shared
 // liblogtable_utils_system exports.

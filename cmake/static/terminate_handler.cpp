@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // The statically linked programs' terminate handler: std::abort().
 //
 // libstdc++'s default handler, __gnu_cxx::__verbose_terminate_handler,

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // A program of someone else's that uses every public header of an
 // installed logtable, beside headers of its own with the same names as two
 // of them (shadow/utils/io/writer.hpp, shadow/utils/text/format.hpp), which

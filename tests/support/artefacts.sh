@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
+
 # shellcheck shell=bash
 # Sourced by the package tests: checks shared by every artefact.
 #

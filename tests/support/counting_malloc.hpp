@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // Included in one source file of a program, this replaces malloc, calloc,
 // realloc and free, as glibc allows a program to, with versions that count
 // the bytes in use and the most in use, and that fail an allocation when

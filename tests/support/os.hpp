@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // The operating-system side of the tests: pointing standard output at sinks
 // that work or fail, in this process or in a child process that runs a
 // program. One implementation per platform (os_posix.cpp, os_windows.cpp).

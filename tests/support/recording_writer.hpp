@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // RecordingWriter keeps every write apart, and can fail or fall short at a
 // chosen write, so tests can see exactly how output was cut into writes and
 // what happens when one of them goes wrong.

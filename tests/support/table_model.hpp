@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // A deliberately plain model of the aligner's output rules, for checking the
 // real one against: whole lines split into cells, each block found by
 // looking up and down from the cell, widths counted from the table of

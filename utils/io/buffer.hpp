@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // Buffer<T> is a growable array of trivially copyable T whose growth
 // reports failure as a value: Append() and Assign() return false, with the
 // buffer unchanged, when memory runs out or a size would overflow. Nothing

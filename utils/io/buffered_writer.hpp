@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // BufferedWriter is a Writer over another Writer that gathers small writes
 // in a buffer of a chosen capacity (64 KiB unless told otherwise) and passes
 // them on in large ones: for a big table over standard output, one system

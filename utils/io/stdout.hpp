@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // StdoutWriter writes to the process's standard output, unbuffered.
 //
 // One Write() is one operating-system write, repeated only to finish a

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // Standard output on POSIX: write(2) on descriptor 1.
 
 #include <errno.h>

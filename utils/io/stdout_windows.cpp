@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // Standard output on Windows: WriteFile on the standard output handle, or
 // WriteConsoleW when that handle is a console. The C runtime is never used,
 // so no text mode adds carriage returns and no invalid-descriptor handler

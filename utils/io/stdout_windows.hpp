@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // The halves of standard output on Windows, a file or pipe and a console,
 // apart from the rest of stdout_windows.cpp so that tests can stand in for
 // the write calls the system makes.

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // Writer is the one interface through which bytes leave the program.
 //
 // Write(bytes) hands bytes to a sink and returns how many it took and an

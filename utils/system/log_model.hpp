@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // The program's log model: LogModel carries one message, and Print() shows
 // it on standard output as a two-row table, a header row and an "INFO" row:
 //

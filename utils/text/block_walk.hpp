@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // BlockWalk walks the lines of the aligner's held text and tells, for each
 // column cell, the column block it lies in. Both passes of writing out,
 // measuring and writing, walk with it, so they cannot disagree about

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // ColumnAligner is an elastic tab-stop writer: a Writer that collects text,
 // divided into lines by line feeds and into cells by tabs, and writes it to
 // another Writer as aligned columns. With padding 3 and bars on, the three

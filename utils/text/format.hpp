@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // Formatted writing: "%s" in a format stands for the next text argument,
 // put in verbatim: no quoting, escaping, width or truncation. "%%" stands
 // for one "%". Every other byte of the format, a "%" before anything else

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // The aligner's one line scanner: where each line ends and how many tabs
 // it has (Scanner), and where each of a line's column cells ends and how
 // many characters it has (Cells). Internal to the aligner.

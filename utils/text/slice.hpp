@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // Slice(s, from, to): the bytes of s from `from` up to `to`, both within s.
 // std::string_view::substr() checks its position and throws, which brings
 // the exception machinery into every loop that cuts text; these positions

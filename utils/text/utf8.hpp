@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
 // UTF-8 decoding that never fails and never skips a byte.
 //
 // Decode() reads one code point from the front of a byte string. A

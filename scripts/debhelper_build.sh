@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The logtable developers
+# SPDX-License-Identifier: MIT
+# debhelper_build.sh WORK-DIR: builds the Debian packages the way Debian
+# builds them: the tracked files of this tree are copied to
+# WORK-DIR/logtable with packaging/debian as its debian/, and
+# `dpkg-buildpackage -us -uc -b` builds them there (dh with CMake, the
+# packager's build type and flags, the library shared, every test on).
+# Then checks that the packages are the three of a shared library's split,
+# that the program depends on the library as its shlibs say, and that
+# lintian --pedantic finds nothing in them.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+work=$1
+rm -rf "$work"
+mkdir -p "$work/logtable"
+(cd "$root" && git ls-files -z | tar --null -T - -cf -) |
+  tar -x -C "$work/logtable"
+cp -r "$root/packaging/debian" "$work/logtable/debian"
+cd "$work/logtable"
+# A package build must not change the machine: the test that installs the
+# packages is left out, as it is outside CI.
+env -u CI -u LOGTABLE_SYSTEM_TESTS \
+  DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b
+
+cd "$work"
+version=$(dpkg-parsechangelog -l logtable/debian/changelog -S Version)
+arch=$(dpkg --print-architecture)
+library=$(sed -n 's/^Package: \(liblogtable.*\)/\1/p' logtable/debian/control)
+debs=()
+for package in logtable "$library" logtable-dev; do
+  deb=${package}_${version}_$arch.deb
+  [[ -f $deb ]] || { echo "error: no $deb" >&2; ls >&2; exit 1; }
+  debs+=("$deb")
+done
+depends=$(dpkg-deb -f "logtable_${version}_$arch.deb" Depends)
+grep -q "$library (>= ${version%-*})" <<<"$depends" ||
+  { echo "error: logtable Depends: $depends" >&2; exit 1; }
+report=$(lintian --pedantic "${debs[@]}" 2>/dev/null) ||
+  { printf 'lintian failed:\n%s\n' "$report" >&2; exit 1; }
+if grep -E '^[EWIPX]: ' <<<"$report"; then exit 1; fi
+echo "dpkg-buildpackage: ${debs[*]}; lintian --pedantic: nothing"
