@@ -23,7 +23,9 @@ set(CMAKE_FIND_ROOT_PATH ${LOGTABLE_SYSROOT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Packages in the sysroot and in the caller's CMAKE_PREFIX_PATH alike: a
+# consumer's cross-installed libraries are not in the sysroot.
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 find_program(LOGTABLE_QEMU NAMES qemu-aarch64-static qemu-aarch64 NO_CACHE)
 if(LOGTABLE_QEMU)

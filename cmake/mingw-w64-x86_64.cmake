@@ -24,7 +24,9 @@ set(CMAKE_FIND_ROOT_PATH /usr/${LOGTABLE_MINGW_TRIPLE})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Packages in the sysroot and in the caller's CMAKE_PREFIX_PATH alike: a
+# consumer's cross-installed libraries are not in the sysroot.
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE BOTH)
 
 # wine64 maps memory at fixed addresses (the shared user data at
 # 0x7ffe0000) early in its start; now and then the kernel's address-space

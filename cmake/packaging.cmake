@@ -21,8 +21,12 @@
 #                             copyright and changelog in /usr/share/doc; and
 #                             logtable-dev_VERSION-REVISION_ARCH.deb: the
 #                             library, headers, logtable.pc, CMake package
-#   Windows                   logtable-VERSION-win64.zip: the program,
-#                             README, licence, runtime notices
+#   Windows                   logtable-VERSION-win64.zip: the program
+#                             (and its DLL when the library is shared),
+#                             README, licence, runtime notices; and
+#                             logtable-dev-VERSION-win64.zip: headers, the
+#                             library, logtable.pc, CMake package, README,
+#                             licence
 # The Debian files (copyright, changelog.Debian.gz, the lintian override)
 # are components of their own that only the .deb packs: no other install
 # writes them. cpack puts each package in packages/ with a .sha256 beside
@@ -166,6 +170,10 @@ endif()
 if(WIN32)
   install(FILES README.md LICENSE ${notices} DESTINATION .
     COMPONENT notes)
+  # The development zip's own copy (EXCLUDE_FROM_ALL: a plain install
+  # writes them once).
+  install(FILES README.md LICENSE DESTINATION . COMPONENT dev-notes
+    EXCLUDE_FROM_ALL)
 else()
   install(FILES README.md LICENSE NEWS.md ${notices}
     DESTINATION ${LOGTABLE_DOC_DIR} COMPONENT notes)
@@ -271,10 +279,25 @@ set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_modes.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/cpack_publish.cmake)
 
 if(WIN32)
+  # Two zips: the program's (with the DLL, when the library is shared),
+  # and the development one, for a mingw-w64 program that links the
+  # library: headers, the static or import library, the CMake package
+  # and logtable.pc. Both unpack into one folder, logtable-VERSION-win64,
+  # the second adding include/ and lib/ to the first.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_COMPONENTS_ALL program library notes development dev-notes)
+  set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
+  foreach(component PROGRAM LIBRARY NOTES)
+    set(CPACK_COMPONENT_${component}_GROUP program)
+  endforeach()
+  foreach(component DEVELOPMENT DEV-NOTES)
+    set(CPACK_COMPONENT_${component}_GROUP dev)
+  endforeach()
+  set(CPACK_ARCHIVE_PROGRAM_FILE_NAME logtable-${PROJECT_VERSION}-win64)
+  set(CPACK_ARCHIVE_DEV_FILE_NAME logtable-dev-${PROJECT_VERSION}-win64)
 elseif(LOGTABLE_STATIC)
   set(CPACK_GENERATOR TGZ)
   set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR})

@@ -7,7 +7,9 @@
 # its program, checks that the shared library exports none of logtable's
 # names, and that logtable left the parent project alone: no
 # cache variable of its own set, no tests, no package, and nothing of
-# logtable's in the parent's install.
+# logtable's in the parent's install. Then the same parent with
+# EMBEDDER_EXPORT (tests/subproject/CMakeLists.txt): its installed program
+# and a project that uses its installed package.
 set -euo pipefail
 source=$1
 cxx=$2
@@ -43,11 +45,39 @@ build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 tests=$(cd "$build" && ctest -N | sed -n 's/^Total Tests: //p')
 [[ $tests == 0 ]] || { echo "the parent got $tests tests"; exit 1; }
 [[ ! -e $build/CPackConfig.cmake ]] || { echo "the parent got a package"; exit 1; }
-[[ ! -e $build/logtable/logtable ]] || { echo "the program was built"; exit 1; }
+[[ ! -e $build/deps/logtable/logtable ]] || { echo "the program was built"; exit 1; }
 
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null
 installed=$(cd "$tmp/prefix" && find . -type f | sort)
 want_files=$'./bin/app\n./lib/libgreeting.so'
 [[ $installed == "$want_files" ]] ||
   { printf 'the parent installed:\n%s\n' "$installed"; exit 1; }
-echo "built into a shared library as a subproject; the parent kept its own"
+# A parent that installs a library linking logtable's in an export set of
+# its own, with logtable's install rules asked for, and a program called
+# logtable: its install holds its program, not logtable's, and its package
+# finds logtable's.
+run configure-export.log cmake -S "$here/subproject" -B "$tmp/export" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
+  -DLOGTABLE_SOURCE_DIR="$source" -DEMBEDDER_EXPORT=ON
+run build-export.log cmake --build "$tmp/export"
+run install-export.log cmake --install "$tmp/export" --prefix "$tmp/exported"
+# Of logtable's: the library, its headers and its package, nothing of
+# its program's.
+if [[ -n $(cd "$tmp/exported" && find . -path '*/doc/*' -o -path '*/man/*') ]]; then
+  printf 'the parent installed logtable'\''s program files:\n%s\n' \
+    "$(cd "$tmp/exported" && find . -path '*/doc/*' -o -path '*/man/*')"
+  exit 1
+fi
+got=$("$tmp/exported/bin/logtable")
+want=$'Log Type   |Message\nINFO       |from a shared library'
+[[ $got == "$want" ]] ||
+  { printf 'the installed bin/logtable printed:\n%s\n' "$got"; exit 1; }
+run configure-user.log cmake -S "$here/subproject/consumer" -B "$tmp/user" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
+  -DCMAKE_PREFIX_PATH="$tmp/exported"
+run build-user.log cmake --build "$tmp/user"
+got=$("$tmp/user/banner_app")
+[[ $got == "$want" ]] || { printf 'banner_app printed:\n%s\n' "$got"; exit 1; }
+echo "built into a shared library as a subproject; the parent kept its own;" \
+  "with LOGTABLE_INSTALL=ON, the parent's export set names logtable's" \
+  "library, its package finds it, and its own bin/logtable is installed"
