@@ -44,6 +44,14 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(LOGTABLE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/logtable)
+set(LOGTABLE_HOMEPAGE https://example.org/logtable)
+# The time the packages and their documents are dated with.
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND git log -1 --format=%ct
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    OUTPUT_VARIABLE LOGTABLE_SOURCE_DATE_EPOCH
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+endif()
 set(LOGTABLE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/logtable)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
@@ -154,28 +162,44 @@ if(NOT WIN32)
 endif()
 
 # A static program carries its runtime libraries: it ships their notices.
+# Every artefact carries an SPDX document of what it holds (logtable.spdx,
+# beside the notes): for a static program, the runtimes inside it too.
+include(cmake/runtime_notices.cmake)
+set(spdx ${PROJECT_BINARY_DIR}/logtable.spdx)
 if(WIN32 OR LOGTABLE_STATIC)
-  include(cmake/runtime_notices.cmake)
   set(notices ${PROJECT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt)
   if(WIN32)
-    logtable_runtime_notices(${notices} libstdc++.a libgcc.a libgcc_eh.a
+    logtable_runtime_facts(libstdc++.a libgcc.a libgcc_eh.a
       libwinpthread.a libmingw32.a libmingwex.a libmsvcrt.a libssp.a)
   else()
-    logtable_runtime_notices(${notices} libc.a libstdc++.a libgcc.a
-      libgcc_eh.a)
+    logtable_runtime_facts(libc.a libstdc++.a libgcc.a libgcc_eh.a)
   endif()
+  logtable_runtime_notices(${notices})
+  if(WIN32)
+    set(artefact logtable-${PROJECT_VERSION}-win64)
+  else()
+    set(artefact logtable-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+  endif()
+  logtable_spdx_document(${spdx} ${artefact} RUNTIMES)
+else()
+  logtable_spdx_document(${spdx} logtable-${PROJECT_VERSION})
 endif()
+# The library alone, for the development packages.
+set(spdx_library ${PROJECT_BINARY_DIR}/spdx-library/logtable.spdx)
+logtable_spdx_document(${spdx_library} logtable-library-${PROJECT_VERSION})
 
 # The notes (the .deb has the Debian files in their place).
 if(WIN32)
-  install(FILES README.md LICENSE ${notices} DESTINATION .
+  install(FILES README.md LICENSE ${notices} ${spdx} DESTINATION .
     COMPONENT notes)
   # The development zip's own copy (EXCLUDE_FROM_ALL: a plain install
-  # writes them once).
+  # writes them once), beside the program zip's in the same folder.
   install(FILES README.md LICENSE DESTINATION . COMPONENT dev-notes
     EXCLUDE_FROM_ALL)
+  install(FILES ${spdx_library} DESTINATION . RENAME logtable-dev.spdx
+    COMPONENT dev-notes EXCLUDE_FROM_ALL)
 else()
-  install(FILES README.md LICENSE NEWS.md ${notices}
+  install(FILES README.md LICENSE NEWS.md ${notices} ${spdx}
     DESTINATION ${LOGTABLE_DOC_DIR} COMPONENT notes)
 endif()
 
@@ -226,7 +250,12 @@ maintscript-calls-ldconfig [postrm]
       set(overrides ${PROJECT_BINARY_DIR}/debian/${package}.lintian-overrides)
       file(WRITE ${overrides} "${text}")
     endif()
-    install(FILES packaging/debian/copyright ${changelog}
+    if(group STREQUAL "program")
+      set(document ${spdx})
+    else()
+      set(document ${spdx_library})
+    endif()
+    install(FILES packaging/debian/copyright ${changelog} ${document}
       DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
       COMPONENT debian-${group} EXCLUDE_FROM_ALL)
     install(FILES ${overrides}
@@ -244,19 +273,12 @@ if(NOT PROJECT_IS_TOP_LEVEL)
   return()
 endif()
 
-if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
-  execute_process(COMMAND git log -1 --format=%ct
-    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-    OUTPUT_VARIABLE LOGTABLE_SOURCE_DATE_EPOCH
-    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
-endif()
 
 set(LOGTABLE_MAINTAINER "The logtable developers <logtable@example.org>"
     CACHE STRING "The Maintainer of the Debian package")
 
 set(CPACK_PACKAGE_NAME logtable)
 set(CPACK_PACKAGE_VENDOR "The logtable developers")
-set(LOGTABLE_HOMEPAGE https://example.org/logtable)
 set(CPACK_PACKAGE_HOMEPAGE_URL ${LOGTABLE_HOMEPAGE})
 set(LOGTABLE_SUMMARY "print one log entry as an aligned two-row table")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${LOGTABLE_SUMMARY})
@@ -448,6 +470,9 @@ This package holds the shared library.")
     string(REGEX REPLACE ".*:" "" package "${entry}")
     install(FILES LICENSE
       DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/${package}
+      COMPONENT rpm-${group} EXCLUDE_FROM_ALL)
+    install(FILES ${spdx_library}
+      DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
       COMPONENT rpm-${group} EXCLUDE_FROM_ALL)
     string(TOUPPER ${group} GROUP)
     set(CPACK_COMPONENT_RPM-${GROUP}_GROUP ${group})

@@ -1,19 +1,29 @@
 # SPDX-FileCopyrightText: 2026 The logtable developers
 # SPDX-License-Identifier: MIT
 
-# logtable_runtime_notices(OUTPUT LIBRARY...) writes OUTPUT, the notice for
-# the runtime libraries that a static program carries inside it: for each
-# LIBRARY (libc.a, libstdc++.a, ...) that the C++ compiler links, the Debian
-# package that installed it, that package's version and source package, its
-# home page, and its copyright file, which states its licence; then the
-# full text of every licence those copyright files point to in
+# logtable_runtime_facts(LIBRARY...) finds, for each LIBRARY (libc.a,
+# libstdc++.a, ...) that the C++ compiler links, the Debian package that
+# installed it, that package's version and source package, its home page
+# and its copyright file, which states its licence. Packages from one
+# source package share one entry. Everything comes from the build
+# machine's dpkg database; on a machine without one, the libraries are
+# named alone. The facts are left in variables beginning LOGTABLE_RUNTIME_
+# for the two functions below.
+#
+# logtable_runtime_notices(OUTPUT) writes OUTPUT, the notice for the
+# runtime libraries that a static program carries inside it: each source
+# package with the libraries linked from it, and its copyright file; then
+# the full text of every licence those copyright files point to in
 # /usr/share/common-licenses (the GPL, the LGPL, ...), so that the notice
-# stands on its own on any system. Packages from one source package share
-# one entry. Everything comes from the build machine's dpkg database, and
-# no path of the build machine is written; on a machine without one, the
-# notice names the libraries alone.
+# stands on its own on any system. No path of the build machine is
+# written.
+#
+# logtable_spdx_document(OUTPUT NAME [RUNTIMES]) writes OUTPUT, an SPDX 2.3
+# document (tag-value) of the artefact NAME: the logtable package and, with
+# RUNTIMES, each runtime source package statically linked into it, with
+# its version, home page and licence.
 
-function(logtable_runtime_notices output)
+function(logtable_runtime_facts)
   find_program(LOGTABLE_DPKG_QUERY dpkg-query)
   set(sources "")
   set(unpackaged "")
@@ -55,6 +65,24 @@ function(logtable_runtime_notices output)
          "  ${library}, from the package ${package}, version ${version}\n")
   endforeach()
 
+  set(LOGTABLE_RUNTIME_SOURCES ${sources} PARENT_SCOPE)
+  set(LOGTABLE_RUNTIME_UNPACKAGED ${unpackaged} PARENT_SCOPE)
+  foreach(source IN LISTS sources)
+    foreach(fact version homepage copyright files)
+      set(LOGTABLE_RUNTIME_${source}_${fact} "${source_${source}_${fact}}"
+        PARENT_SCOPE)
+    endforeach()
+  endforeach()
+endfunction()
+
+function(logtable_runtime_notices output)
+  set(sources ${LOGTABLE_RUNTIME_SOURCES})
+  set(unpackaged ${LOGTABLE_RUNTIME_UNPACKAGED})
+  foreach(source IN LISTS sources)
+    foreach(fact version homepage copyright files)
+      set(source_${source}_${fact} "${LOGTABLE_RUNTIME_${source}_${fact}}")
+    endforeach()
+  endforeach()
   set(text "Runtime libraries inside the logtable program
 
 The program is linked statically: it carries parts of the libraries below,
@@ -119,6 +147,77 @@ ${licence}")
 Linked from files that no package of the build machine names:
   ${files}
 ")
+  endif()
+  file(WRITE ${output} "${text}")
+endfunction()
+
+# The licences of the runtime source packages, as SPDX expressions; any
+# other is NOASSERTION, its copyright file being in the notice.
+set(LOGTABLE_SPDX_LICENCE_glibc "LGPL-2.1-or-later")
+set(LOGTABLE_SPDX_LICENCE_gcc-12 "GPL-3.0-or-later WITH GCC-exception-3.1")
+set(LOGTABLE_SPDX_LICENCE_gcc-mingw-w64
+  "GPL-3.0-or-later WITH GCC-exception-3.1")
+
+function(logtable_spdx_document output name)
+  cmake_parse_arguments(PARSE_ARGV 2 arg RUNTIMES "" "")
+  # Dated as the packages are: SOURCE_DATE_EPOCH, or the last commit.
+  if(DEFINED ENV{SOURCE_DATE_EPOCH})
+    string(TIMESTAMP created "%Y-%m-%dT%H:%M:%SZ" UTC)
+  elseif(LOGTABLE_SOURCE_DATE_EPOCH)
+    set(ENV{SOURCE_DATE_EPOCH} ${LOGTABLE_SOURCE_DATE_EPOCH})
+    string(TIMESTAMP created "%Y-%m-%dT%H:%M:%SZ" UTC)
+    unset(ENV{SOURCE_DATE_EPOCH})
+  else()
+    set(created "1970-01-01T00:00:00Z")
+  endif()
+  set(text "SPDXVersion: SPDX-2.3
+DataLicense: CC0-1.0
+SPDXID: SPDXRef-DOCUMENT
+DocumentName: ${name}
+DocumentNamespace: ${LOGTABLE_HOMEPAGE}/spdx/${name}
+Creator: Organization: The logtable developers
+Creator: Tool: logtable-cmake-${PROJECT_VERSION}
+Created: ${created}
+
+PackageName: logtable
+SPDXID: SPDXRef-Package-logtable
+PackageVersion: ${PROJECT_VERSION}
+PackageSupplier: Organization: The logtable developers
+PackageDownloadLocation: NOASSERTION
+FilesAnalyzed: false
+PackageHomePage: ${LOGTABLE_HOMEPAGE}
+PackageLicenseConcluded: MIT
+PackageLicenseDeclared: MIT
+PackageCopyrightText: 2026 The logtable developers
+Relationship: SPDXRef-DOCUMENT DESCRIBES SPDXRef-Package-logtable
+")
+  if(arg_RUNTIMES)
+    foreach(source IN LISTS LOGTABLE_RUNTIME_SOURCES)
+      set(licence NOASSERTION)
+      if(DEFINED LOGTABLE_SPDX_LICENCE_${source})
+        set(licence "${LOGTABLE_SPDX_LICENCE_${source}}")
+      endif()
+      string(REGEX REPLACE "[^A-Za-z0-9.-]" "-" id "${source}")
+      string(JOIN "" files ${LOGTABLE_RUNTIME_${source}_files})
+      string(STRIP "${files}" files)
+      string(REGEX REPLACE "\n *" "; " files "${files}")
+      string(APPEND text "
+PackageName: ${source}
+SPDXID: SPDXRef-Package-${id}
+PackageVersion: ${LOGTABLE_RUNTIME_${source}_version}
+PackageSupplier: Organization: Debian
+PackageDownloadLocation: NOASSERTION
+FilesAnalyzed: false
+PackageHomePage: ${LOGTABLE_RUNTIME_${source}_homepage}
+PackageLicenseConcluded: NOASSERTION
+PackageLicenseDeclared: ${licence}
+PackageCopyrightText: NOASSERTION
+PackageComment: <text>Linked statically from: ${files}. Debian's source \
+package ${source}, version ${LOGTABLE_RUNTIME_${source}_version}; its \
+copyright file is in THIRD-PARTY-NOTICES.txt.</text>
+Relationship: SPDXRef-Package-logtable STATIC_LINK SPDXRef-Package-${id}
+")
+    endforeach()
   endif()
   file(WRITE ${output} "${text}")
 endfunction()

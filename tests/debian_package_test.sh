@@ -101,6 +101,7 @@ case $mode in
     check_package "$deb" './usr/bin/logtable
 ./usr/share/doc/logtable/changelog.Debian.gz
 ./usr/share/doc/logtable/copyright
+./usr/share/doc/logtable/logtable.spdx
 ./usr/share/lintian/overrides/logtable
 ./usr/share/man/man1/logtable.1.gz' Package:logtable Section:utils
     check_libc "$deb" usr/bin/logtable
@@ -124,6 +125,7 @@ $dev_library
 ./$lib/pkgconfig/logtable.pc
 ./usr/share/doc/logtable-dev/changelog.Debian.gz
 ./usr/share/doc/logtable-dev/copyright
+./usr/share/doc/logtable-dev/logtable.spdx
 ./usr/share/lintian/overrides/logtable-dev" Package:logtable-dev Section:libdevel
 
     if [[ $library == shared ]]; then
@@ -141,6 +143,7 @@ $dev_library
 ./$lib/$(readlink "$build/$so")
 ./usr/share/doc/$libname/changelog.Debian.gz
 ./usr/share/doc/$libname/copyright
+./usr/share/doc/$libname/logtable.spdx
 ./usr/share/lintian/overrides/$libname" "Package:$libname" Section:libs
       check_libc "$libfile" "$lib/$(readlink "$build/$so")"
       dpkg-deb -e "$libfile" "$tmp/control"
@@ -172,6 +175,7 @@ $dev_library
       { echo "the man page does not say version ${version%-*}"; exit 1; }
     grep -q "^logtable ($version)" <(gzip -dc "$doc/doc/logtable/changelog.Debian.gz") ||
       { echo "the changelog's first entry is not for $version"; exit 1; }
+    check_spdx "$doc/doc/logtable/logtable.spdx" "logtable-${version%-*}"
     # check_hardening FILE WANT...: hardening-check finds each WANT in
     # FILE, and no stack clash protection missing. It exits non-zero for
     # the control-flow line (above).

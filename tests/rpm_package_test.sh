@@ -47,10 +47,13 @@ check_rpm "${rpms[0]}" "/usr/bin/logtable
 $doc/logtable/LICENSE
 $doc/logtable/NEWS.md
 $doc/logtable/README.md
+$doc/logtable/logtable.spdx
 /usr/share/man/man1/logtable.1.gz" "$doc/logtable/LICENSE"
 so=$(cd "$build" && ls liblogtable_utils_system.so.*.*.*)
 check_rpm "${rpms[1]}" "/usr/lib64/${so%.*}
 /usr/lib64/$so
+/usr/share/doc/logtable-libs
+/usr/share/doc/logtable-libs/logtable.spdx
 /usr/share/licenses/logtable-libs
 /usr/share/licenses/logtable-libs/LICENSE" \
   /usr/share/licenses/logtable-libs/LICENSE
@@ -67,6 +70,7 @@ check_rpm "${rpms[2]}" "$headers
 /usr/lib64/pkgconfig/logtable.pc
 /usr/share/doc/logtable-devel
 /usr/share/doc/logtable-devel/README.md
+/usr/share/doc/logtable-devel/logtable.spdx
 /usr/share/licenses/logtable-devel
 /usr/share/licenses/logtable-devel/LICENSE" \
   /usr/share/licenses/logtable-devel/LICENSE

@@ -25,6 +25,7 @@ $top/share/doc/logtable/LICENSE
 $top/share/doc/logtable/NEWS.md
 $top/share/doc/logtable/README.md
 $top/share/doc/logtable/THIRD-PARTY-NOTICES.txt
+$top/share/doc/logtable/logtable.spdx
 $top/share/man/man1/logtable.1.gz"
 [[ $files == "$want" ]] || { printf 'files:\n%s\n' "$files"; exit 1; }
 
@@ -37,6 +38,7 @@ grep -q "\"logtable $version\"" <(gzip -dc "$tmp/$top/share/man/man1/logtable.1.
 grep -q "^## $version" "$doc/NEWS.md" ||
   { echo "NEWS.md has no entry for $version"; exit 1; }
 check_notices "$doc/THIRD-PARTY-NOTICES.txt" libc.a libstdc++.a libgcc.a
+check_spdx "$doc/logtable.spdx" "$top" glibc gcc-12
 # The packaged program is stripped; the build's keeps its symbols.
 if readelf -SW "$tmp/$top/bin/logtable" | grep -q '\.symtab'; then
   echo "the packaged program is not stripped"

@@ -33,7 +33,7 @@ top=logtable-$version-win64
 listing=$(cmake -E tar tvf "$zip")
 check_listing "$listing"
 files=$(awk '$1 !~ /^d/ {print $NF}' <<<"$listing" | sort)
-for want in LICENSE README.md include/logtable/utils/version.hpp \
+for want in LICENSE README.md logtable-dev.spdx include/logtable/utils/version.hpp \
   include/logtable/utils/system/log_model.hpp lib/liblogtable_utils_system.a \
   lib/cmake/logtable/logtableConfig.cmake lib/pkgconfig/logtable.pc; do
   grep -qx "$top/$want" <<<"$files" ||
@@ -44,6 +44,7 @@ if grep -q '\.exe$' <<<"$files"; then
   exit 1
 fi
 (cd "$tmp" && cmake -E tar xf "$zip")
+check_spdx "$tmp/$top/logtable-dev.spdx" "logtable-library-$version"
 
 table=$'Log Type   |Message\nINFO       |from an installed logtable'
 run configure.log cmake -S "$here/consumer" -B "$tmp/consumer" \

@@ -24,11 +24,13 @@ top=$(basename "$zip" .zip)
 want="$top/LICENSE
 $top/README.md
 $top/THIRD-PARTY-NOTICES.txt
-$top/bin/logtable.exe"
+$top/bin/logtable.exe
+$top/logtable.spdx"
 [[ $files == "$want" ]] || { printf 'files:\n%s\n' "$files"; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 (cd "$tmp" && cmake -E tar xf "$zip")
+check_spdx "$tmp/$top/logtable.spdx" "$top" gcc-mingw-w64 mingw-w64
 check_notices "$tmp/$top/THIRD-PARTY-NOTICES.txt" libstdc++.a libgcc.a \
   libssp.a libwinpthread.a libmingwex.a libmsvcrt.a
 # The packaged program is stripped; the build's keeps its symbols.

@@ -13,6 +13,11 @@
 # other file but a symbolic link -rw-r--r--: the modes a package should have whatever the
 # builder's umask.
 #
+# check_spdx FILE NAME [SOURCE...]: FILE is an SPDX 2.3 document named
+# NAME that describes logtable under MIT and, for each Debian SOURCE
+# package, a runtime statically linked into it, with a version and a
+# licence or NOASSERTION.
+#
 # check_notices FILE LIBRARY...: FILE, the runtime notices of a static
 # program, names each LIBRARY, holds the full text of the licences its
 # runtimes are under (the LGPL 2.1 of glibc and the mingw-w64 runtime, the
@@ -67,4 +72,28 @@ check_notices() {
     echo "$notices holds paths of the machine it was made on" >&2
     return 1
   fi
+}
+
+check_spdx() {
+  local file=$1 name=$2 source field
+  shift 2
+  for field in 'SPDXVersion: SPDX-2.3' 'DataLicense: CC0-1.0' \
+    "DocumentName: $name" 'PackageName: logtable' \
+    'PackageLicenseDeclared: MIT' \
+    'Relationship: SPDXRef-DOCUMENT DESCRIBES SPDXRef-Package-logtable'; do
+    grep -qxF "$field" "$file" ||
+      { echo "$file: no line '$field'" >&2; return 1; }
+  done
+  grep -q '^Created: [0-9-]*T[0-9:]*Z$' "$file" ||
+    { echo "$file: no time of creation" >&2; return 1; }
+  for source in "$@"; do
+    local entry
+    entry=$(grep -A 8 -xF "PackageName: $source" "$file") || true
+    if ! grep -Eq '^PackageLicenseDeclared: [A-Z]' <<<"$entry" ||
+      ! grep -Eq '^PackageVersion: [0-9]' <<<"$entry" ||
+      ! grep -q "STATIC_LINK SPDXRef-Package-$source\$" "$file"; then
+      echo "$file: no runtime $source with a version and licence" >&2
+      return 1
+    fi
+  done
 }
