@@ -434,6 +434,11 @@ This package holds the shared library.")
   set(CPACK_RPM_LIBRARY_PACKAGE_GROUP "System Environment/Libraries")
   set(CPACK_RPM_DEV_PACKAGE_GROUP Development/Libraries)
   set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_SOURCE_DIR}/packaging/rpm/changelog)
+  # The same bytes from every checkout: dated by SOURCE_DATE_EPOCH (which
+  # cpack_options.cmake sets), and no name of the build machine.
+  set(CPACK_RPM_SPEC_MORE_DEFINE "%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define _buildhost reproducible")
   set(CPACK_RPM_PROGRAM_PACKAGE_NAME logtable)
   set(CPACK_RPM_PROGRAM_PACKAGE_SUMMARY "Print one log entry as an aligned two-row table")
   set(CPACK_RPM_PROGRAM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")

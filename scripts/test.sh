@@ -19,7 +19,8 @@
 #                 as Fedora lays them out (rpmlint)
 #   debhelper     packaging/debian built as Debian builds a package
 #                 (dpkg-buildpackage, dh, every test on), then lintian
-#   windows       Windows program: build, CTest under wine64, .zip
+#   windows       Windows program: build, CTest under wine64, .zips (and a
+#                 consumer of the development one, under wine64)
 #   fuzz          the libFuzzer target for LOGTABLE_FUZZ_RUNS inputs
 #   plain         the aligner's plain twins alone (LOGTABLE_FAST_PATHS=OFF):
 #                 every unit test, and the libFuzzer target
@@ -62,7 +63,7 @@ abigail-tools"
   # The arm64 C library as Debian packages it, for dpkg-shlibdeps.
   [arm64]="cmake ninja-build g++-aarch64-linux-gnu qemu-user-static googletest \
 dpkg-dev lintian devscripts libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64"
-  [reproducible]="git ${build_tools[*]} dpkg-dev g++-mingw-w64-x86-64-posix \
+  [reproducible]="git ${build_tools[*]} dpkg-dev rpm g++-mingw-w64-x86-64-posix \
 g++-aarch64-linux-gnu libc6:arm64 libstdc++6:arm64 libgcc-s1:arm64"
 )
 
@@ -116,7 +117,8 @@ reproducible_leg() {
   local artefacts path differ=0
   mapfile -t artefacts < <(cd "$a/build-tests" && ls -d release/logtable \
     windows/logtable.exe arm64/logtable release/packages/logtable* \
-    deb/packages/logtable* windows/packages/logtable* \
+    deb/packages/logtable* deb-shared/packages/*logtable* \
+    rpm/packages/logtable* windows/packages/logtable* \
     arm64/packages/logtable* deb-arm64/packages/logtable*)
   for path in "${artefacts[@]}"; do
     local one two
@@ -136,7 +138,7 @@ reproducible_leg() {
 make_artefacts() {
   local preset
   echo "building in $1 under umask $2, TZ=$3, LC_ALL=$4"
-  for preset in release deb windows arm64 deb-arm64; do
+  for preset in release deb deb-shared rpm windows arm64 deb-arm64; do
     (cd "$1" && umask "$2" && export TZ=$3 LC_ALL=$4 &&
       cmake --preset "$preset" -DLOGTABLE_BUILD_TESTS=OFF >/dev/null &&
       cmake --build --preset "$preset" >/dev/null &&
