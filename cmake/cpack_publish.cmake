@@ -17,6 +17,33 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     file(MAKE_DIRECTORY "${work}")
     execute_process(COMMAND ${LOGTABLE_AR} x "${package}" ${members}
       WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
+    # The packages that may be installed for several architectures at
+    # once say so, which CPack has no field for: their control file gets
+    # Multi-Arch: same, and the control archive is packed again as
+    # deterministically as the rest.
+    string(REGEX REPLACE "_.*" "" name_only "${name}")
+    if(name_only IN_LIST LOGTABLE_DEB_MULTI_ARCH_SAME)
+      set(control "${work}/control")
+      file(MAKE_DIRECTORY "${control}")
+      execute_process(COMMAND tar -xzf ../control.tar.gz
+        WORKING_DIRECTORY "${control}" COMMAND_ERROR_IS_FATAL ANY)
+      file(READ "${control}/control" fields)
+      string(REGEX REPLACE "\nDescription:" "\nMulti-Arch: same\nDescription:"
+        fields "${fields}")
+      file(WRITE "${control}/control" "${fields}")
+      set(epoch 0)
+      if(DEFINED ENV{SOURCE_DATE_EPOCH})
+        set(epoch $ENV{SOURCE_DATE_EPOCH})
+      endif()
+      execute_process(
+        COMMAND tar --sort=name --mtime=@${epoch}
+                --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX
+                -cf ../control.tar .
+        WORKING_DIRECTORY "${control}" COMMAND_ERROR_IS_FATAL ANY)
+      execute_process(COMMAND gzip -9nf control.tar
+        WORKING_DIRECTORY "${work}" COMMAND_ERROR_IS_FATAL ANY)
+      file(REMOVE_RECURSE "${control}")
+    endif()
     list(TRANSFORM members PREPEND "${work}/" OUTPUT_VARIABLE paths)
     file(CHMOD ${paths} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ
       WORLD_READ)

@@ -372,6 +372,10 @@ text into columns; failures are std::error_code values and nothing throws.")
   set(CPACK_DEBIAN_DEV_PACKAGE_NAME logtable-dev)
   set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
   set(CPACK_DEBIAN_DEV_PACKAGE_SHLIBDEPS OFF)
+  # Multi-Arch: same, which cmake/cpack_publish.cmake writes (CPack has no
+  # field for it): every file of theirs is in a multiarch folder or the
+  # same for every architecture.
+  set(LOGTABLE_DEB_MULTI_ARCH_SAME logtable-dev)
   if(LOGTABLE_SHARED)
     set(what "the link to the shared library")
   else()
@@ -397,6 +401,7 @@ find_package(logtable).")
     endforeach()
     set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${LOGTABLE_DEBIAN_LIBRARY})
     set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
+    list(APPEND LOGTABLE_DEB_MULTI_ARCH_SAME ${LOGTABLE_DEBIAN_LIBRARY})
     set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)  # for packages with one
     set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS_POLICY ">=")
     set(control ${PROJECT_BINARY_DIR}/debian/control)

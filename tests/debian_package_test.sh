@@ -126,7 +126,8 @@ $dev_library
 ./usr/share/doc/logtable-dev/changelog.Debian.gz
 ./usr/share/doc/logtable-dev/copyright
 ./usr/share/doc/logtable-dev/logtable.spdx
-./usr/share/lintian/overrides/logtable-dev" Package:logtable-dev Section:libdevel
+./usr/share/lintian/overrides/logtable-dev" Package:logtable-dev Section:libdevel \
+      Multi-Arch:same
 
     if [[ $library == shared ]]; then
       libfile=${libdeb[0]} libname=${libpackage[0]}
@@ -144,7 +145,8 @@ $dev_library
 ./usr/share/doc/$libname/changelog.Debian.gz
 ./usr/share/doc/$libname/copyright
 ./usr/share/doc/$libname/logtable.spdx
-./usr/share/lintian/overrides/$libname" "Package:$libname" Section:libs
+./usr/share/lintian/overrides/$libname" "Package:$libname" Section:libs \
+        Multi-Arch:same
       check_libc "$libfile" "$lib/$(readlink "$build/$so")"
       dpkg-deb -e "$libfile" "$tmp/control"
       name=${so%.so.*}
