@@ -12,7 +12,8 @@
 # the system's loader or the C library's start-up; it may end with status
 # 127 (the dynamic loader's exit, whatever it says on standard error) or
 # by a crash, which is how the loaders end when they cannot map what they
-# need. Never an abort, and no failure once the table has begun.
+# need, or the exec may fail (prlimit's 126). Never an abort, and no
+# failure once the table has begun.
 set -euo pipefail
 program=$1
 table=$'Log Type   |Message\nINFO       |Hello World\n'
@@ -35,6 +36,14 @@ check() {
   # there is the loader's.
   if [[ -z $out ]] && [[ $status == 127 || $status == 139 ]]; then
     counts+=("$kind loader")
+    return
+  fi
+  # Under a limit too small for the arguments and environment the kernel
+  # refuses the exec itself (E2BIG, "Argument list too long"), and prlimit
+  # says so and ends with 126: the program never ran. A large environment
+  # (a package build's) meets it at limits where a small one does not.
+  if [[ -z $out && $status == 126 && $what == "prlimit: failed to execute "* ]]; then
+    counts+=("$kind exec")
     return
   fi
   printf 'under --%s=%s: status %s, %s bytes out, standard error:\n%s\n' \
