@@ -6,30 +6,38 @@
 #
 # cmake --install puts the program in bin/; the library, every public
 # header (under include/logtable/), the CMake package and logtable.pc
-# (component development); the man page (documentation); README.md,
-# LICENSE and NEWS.md under share/doc/logtable (notes). Every path in them
-# is relative, so a moved prefix still works. Nothing is stripped unless
-# asked (cmake --install --strip); the packages are (CPACK_STRIP_FILES).
+# (component development; a shared library's file and SONAME link are
+# the component library); the man page (documentation); README.md,
+# LICENSE, NEWS.md and the SPDX document logtable.spdx under
+# share/doc/logtable (notes). Every path in them is relative, so a moved
+# prefix still works. Nothing is stripped unless asked (cmake --install
+# --strip); the packages are (CPACK_STRIP_FILES).
 #
 # The packages:
 #   static program (Linux)    logtable-VERSION-linux-ARCH.tar.gz: the
 #                             program, README, licence, release notes, man
-#                             page, and the notices of the runtime libraries
-#                             inside it, with their licence texts
+#                             page, the notices of the runtime libraries
+#                             inside it, with their licence texts, and its
+#                             SPDX document
 #   dynamic program (Linux)   logtable_VERSION-REVISION_ARCH.deb, the Debian
 #                             way: Depends from dpkg-shlibdeps, man page,
 #                             copyright and changelog in /usr/share/doc; and
 #                             logtable-dev_VERSION-REVISION_ARCH.deb: the
-#                             library, headers, logtable.pc, CMake package
+#                             library, headers, logtable.pc, CMake package;
+#                             with the library shared, its own package
+#                             between them, named after its SONAME. With
+#                             LOGTABLE_PACKAGE_GENERATOR=RPM (or cpack -G
+#                             RPM), the same split as RPMs: logtable,
+#                             logtable-libs, logtable-devel
 #   Windows                   logtable-VERSION-win64.zip: the program
 #                             (and its DLL when the library is shared),
-#                             README, licence, runtime notices; and
-#                             logtable-dev-VERSION-win64.zip: headers, the
-#                             library, logtable.pc, CMake package, README,
-#                             licence
-# The Debian files (copyright, changelog.Debian.gz, the lintian override)
-# are components of their own that only the .deb packs: no other install
-# writes them. cpack puts each package in packages/ with a .sha256 beside
+#                             README, licence, runtime notices, SPDX
+#                             document; and logtable-dev-VERSION-win64.zip:
+#                             headers, the library, logtable.pc, CMake
+#                             package, README, licence
+# The Debian files (copyright, changelog.Debian.gz, the lintian overrides)
+# and the RPM ones (the licences in /usr/share/licenses) are components of
+# their own that only their packages pack: no other install writes them. cpack puts each package in packages/ with a .sha256 beside
 # it, and stages them in cpack/. Modes in the packages are 0755 for folders
 # and programs and 0644 for the rest, whatever the builder's umask. With
 # SOURCE_DATE_EPOCH unset, the packages take their time stamps from the
@@ -273,7 +281,6 @@ if(NOT PROJECT_IS_TOP_LEVEL)
   return()
 endif()
 
-
 set(LOGTABLE_MAINTAINER "The logtable developers <logtable@example.org>"
     CACHE STRING "The Maintainer of the Debian package")
 
@@ -445,7 +452,8 @@ This package holds the shared library.")
 %define clamp_mtime_to_source_date_epoch 1
 %define _buildhost reproducible")
   set(CPACK_RPM_PROGRAM_PACKAGE_NAME logtable)
-  set(CPACK_RPM_PROGRAM_PACKAGE_SUMMARY "Print one log entry as an aligned two-row table")
+  set(CPACK_RPM_PROGRAM_PACKAGE_SUMMARY
+    "Print one log entry as an aligned two-row table")
   set(CPACK_RPM_PROGRAM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
   set(CPACK_RPM_DEV_PACKAGE_NAME logtable-devel)
   set(CPACK_RPM_DEV_PACKAGE_SUMMARY

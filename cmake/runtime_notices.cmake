@@ -153,10 +153,14 @@ endfunction()
 
 # The licences of the runtime source packages, as SPDX expressions; any
 # other is NOASSERTION, its copyright file being in the notice.
+# (cross-toolchain-base and gcc-12-cross build glibc and GCC's runtime for
+# the cross compilers.)
+set(gcc_runtime "GPL-3.0-or-later WITH GCC-exception-3.1")
 set(LOGTABLE_SPDX_LICENCE_glibc "LGPL-2.1-or-later")
-set(LOGTABLE_SPDX_LICENCE_gcc-12 "GPL-3.0-or-later WITH GCC-exception-3.1")
-set(LOGTABLE_SPDX_LICENCE_gcc-mingw-w64
-  "GPL-3.0-or-later WITH GCC-exception-3.1")
+set(LOGTABLE_SPDX_LICENCE_cross-toolchain-base "LGPL-2.1-or-later")
+set(LOGTABLE_SPDX_LICENCE_gcc-12 "${gcc_runtime}")
+set(LOGTABLE_SPDX_LICENCE_gcc-12-cross "${gcc_runtime}")
+set(LOGTABLE_SPDX_LICENCE_gcc-mingw-w64 "${gcc_runtime}")
 
 function(logtable_spdx_document output name)
   cmake_parse_arguments(PARSE_ARGV 2 arg RUNTIMES "" "")

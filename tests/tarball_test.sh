@@ -38,7 +38,7 @@ grep -q "\"logtable $version\"" <(gzip -dc "$tmp/$top/share/man/man1/logtable.1.
 grep -q "^## $version" "$doc/NEWS.md" ||
   { echo "NEWS.md has no entry for $version"; exit 1; }
 check_notices "$doc/THIRD-PARTY-NOTICES.txt" libc.a libstdc++.a libgcc.a
-check_spdx "$doc/logtable.spdx" "$top" glibc gcc-12
+check_spdx "$doc/logtable.spdx" "$top" "$doc/THIRD-PARTY-NOTICES.txt"
 # The packaged program is stripped; the build's keeps its symbols.
 if readelf -SW "$tmp/$top/bin/logtable" | grep -q '\.symtab'; then
   echo "the packaged program is not stripped"

@@ -30,7 +30,7 @@ $top/logtable.spdx"
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 (cd "$tmp" && cmake -E tar xf "$zip")
-check_spdx "$tmp/$top/logtable.spdx" "$top" gcc-mingw-w64 mingw-w64
+check_spdx "$tmp/$top/logtable.spdx" "$top" "$tmp/$top/THIRD-PARTY-NOTICES.txt"
 check_notices "$tmp/$top/THIRD-PARTY-NOTICES.txt" libstdc++.a libgcc.a \
   libssp.a libwinpthread.a libmingwex.a libmsvcrt.a
 # The packaged program is stripped; the build's keeps its symbols.

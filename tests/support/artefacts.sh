@@ -13,10 +13,10 @@
 # other file but a symbolic link -rw-r--r--: the modes a package should have whatever the
 # builder's umask.
 #
-# check_spdx FILE NAME [SOURCE...]: FILE is an SPDX 2.3 document named
-# NAME that describes logtable under MIT and, for each Debian SOURCE
-# package, a runtime statically linked into it, with a version and a
-# licence or NOASSERTION.
+# check_spdx FILE NAME [NOTICES]: FILE is an SPDX 2.3 document named NAME
+# that describes logtable under MIT and, for each source package that the
+# runtime notices NOTICES name, a runtime statically linked into it, with
+# the notices' version and a licence (or NOASSERTION).
 #
 # check_notices FILE LIBRARY...: FILE, the runtime notices of a static
 # program, names each LIBRARY, holds the full text of the licences its
@@ -75,8 +75,7 @@ check_notices() {
 }
 
 check_spdx() {
-  local file=$1 name=$2 source field
-  shift 2
+  local file=$1 name=$2 notices=${3:-} source field
   for field in 'SPDXVersion: SPDX-2.3' 'DataLicense: CC0-1.0' \
     "DocumentName: $name" 'PackageName: logtable' \
     'PackageLicenseDeclared: MIT' \
@@ -86,14 +85,17 @@ check_spdx() {
   done
   grep -q '^Created: [0-9-]*T[0-9:]*Z$' "$file" ||
     { echo "$file: no time of creation" >&2; return 1; }
-  for source in "$@"; do
-    local entry
+  [[ -n $notices ]] || return 0
+  local sources=0 version entry
+  while read -r source version; do
     entry=$(grep -A 8 -xF "PackageName: $source" "$file") || true
-    if ! grep -Eq '^PackageLicenseDeclared: [A-Z]' <<<"$entry" ||
-      ! grep -Eq '^PackageVersion: [0-9]' <<<"$entry" ||
+    if ! grep -qxF "PackageVersion: $version" <<<"$entry" ||
+      ! grep -Eq '^PackageLicenseDeclared: [A-Z]' <<<"$entry" ||
       ! grep -q "STATIC_LINK SPDXRef-Package-$source\$" "$file"; then
-      echo "$file: no runtime $source with a version and licence" >&2
+      echo "$file: no runtime $source $version with a licence" >&2
       return 1
     fi
-  done
+    ((++sources))
+  done < <(awk '/^====/ {getline; if ($0 !~ /^(Licence text|Linked from)/) print}' "$notices")
+  ((sources > 0)) || { echo "$notices names no runtime" >&2; return 1; }
 }
