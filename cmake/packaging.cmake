@@ -388,13 +388,14 @@ text into columns; failures are std::error_code values and nothing throws.")
   else()
     set(what "the static library")
   endif()
+  set(dev_contents "This package holds ${what},
+its C++20 headers, a pkg-config file and a CMake package for
+find_package(logtable).")
   set(CPACK_DEBIAN_DEV_DESCRIPTION
     "library to print log entries as aligned tables (development files)
 ${library_description}
 .
-This package holds ${what},
-its C++20 headers, a pkg-config file and a CMake package for
-find_package(logtable).")
+${dev_contents}")
   if(LOGTABLE_SHARED)
     # The library's package: its shlibs file (made by CPack) and its
     # symbols file (packaging/debian's, which the ABI test holds to the
@@ -460,9 +461,7 @@ This package holds the shared library.")
     "Development files of the logtable library")
   set(CPACK_RPM_DEV_PACKAGE_DESCRIPTION "${library_description}
 
-This package holds ${what},
-its C++20 headers, a pkg-config file and a CMake package for
-find_package(logtable).")
+${dev_contents}")
   # Folders of the system, owned by the filesystem package and others.
   set(CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION
     /usr/share/man /usr/share/man/man1 /usr/share/licenses

@@ -68,6 +68,7 @@ function(logtable_runtime_facts)
   set(LOGTABLE_RUNTIME_SOURCES ${sources} PARENT_SCOPE)
   set(LOGTABLE_RUNTIME_UNPACKAGED ${unpackaged} PARENT_SCOPE)
   foreach(source IN LISTS sources)
+    list(REMOVE_DUPLICATES source_${source}_files)
     foreach(fact version homepage copyright files)
       set(LOGTABLE_RUNTIME_${source}_${fact} "${source_${source}_${fact}}"
         PARENT_SCOPE)
@@ -76,13 +77,6 @@ function(logtable_runtime_facts)
 endfunction()
 
 function(logtable_runtime_notices output)
-  set(sources ${LOGTABLE_RUNTIME_SOURCES})
-  set(unpackaged ${LOGTABLE_RUNTIME_UNPACKAGED})
-  foreach(source IN LISTS sources)
-    foreach(fact version homepage copyright files)
-      set(source_${source}_${fact} "${LOGTABLE_RUNTIME_${source}_${fact}}")
-    endforeach()
-  endforeach()
   set(text "Runtime libraries inside the logtable program
 
 The program is linked statically: it carries parts of the libraries below,
@@ -90,23 +84,22 @@ built from their sources as the build machine's packages ship them. Each
 is under its own licence, stated in its copyright file, reproduced here;
 the full texts of the licences those files name follow at the end.
 ")
-  foreach(source IN LISTS sources)
-    list(REMOVE_DUPLICATES source_${source}_files)
-    string(JOIN "" files ${source_${source}_files})
+  foreach(source IN LISTS LOGTABLE_RUNTIME_SOURCES)
+    set(version ${LOGTABLE_RUNTIME_${source}_version})
+    string(JOIN "" files ${LOGTABLE_RUNTIME_${source}_files})
     string(APPEND text "
 ========================================================================
-${source} ${source_${source}_version}
+${source} ${version}
 
 Linked from:
 ${files}
-Source: Debian's source package ${source}, version \
-${source_${source}_version} (apt-get source ${source}=\
-${source_${source}_version})
-Home page: ${source_${source}_homepage}
+Source: Debian's source package ${source}, version ${version} \
+(apt-get source ${source}=${version})
+Home page: ${LOGTABLE_RUNTIME_${source}_homepage}
 Licence: the package's copyright file, below
 
 ")
-    file(READ ${source_${source}_copyright} copyright)
+    file(READ ${LOGTABLE_RUNTIME_${source}_copyright} copyright)
     string(APPEND text "${copyright}")
   endforeach()
 
@@ -140,8 +133,8 @@ Licence text: ${name}
 
 ${licence}")
   endforeach()
-  if(unpackaged)
-    list(JOIN unpackaged "\n  " files)
+  if(LOGTABLE_RUNTIME_UNPACKAGED)
+    list(JOIN LOGTABLE_RUNTIME_UNPACKAGED "\n  " files)
     string(APPEND text "
 ========================================================================
 Linked from files that no package of the build machine names:

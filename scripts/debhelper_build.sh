@@ -11,6 +11,8 @@
 # lintian --pedantic finds nothing in them.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+# shellcheck source=../tests/support/artefacts.sh
+source "$root/tests/support/artefacts.sh"
 work=$1
 rm -rf "$work"
 mkdir -p "$work/logtable"
@@ -36,7 +38,5 @@ done
 depends=$(dpkg-deb -f "logtable_${version}_$arch.deb" Depends)
 grep -q "$library (>= ${version%-*})" <<<"$depends" ||
   { echo "error: logtable Depends: $depends" >&2; exit 1; }
-report=$(lintian --pedantic "${debs[@]}" 2>/dev/null) ||
-  { printf 'lintian failed:\n%s\n' "$report" >&2; exit 1; }
-if grep -E '^[EWIPX]: ' <<<"$report"; then exit 1; fi
+check_lintian "${debs[@]}"
 echo "dpkg-buildpackage: ${debs[*]}; lintian --pedantic: nothing"

@@ -37,11 +37,12 @@ source "$(dirname "${BASH_SOURCE[0]}")/support/artefacts.sh"
 table=$'Log Type   |Message\nINFO       |Hello World'
 deb=$(artefact "$build/packages" "logtable_${version}_$architecture.deb")
 dev=$(artefact "$build/packages" "logtable-dev_${version}_$architecture.deb")
-libdeb=() libpackage=()
+# The library's own package, when it is shared; else both are empty.
+libdeb='' libpackage=''
 if [[ $library == shared ]]; then
-  libdeb=("$(artefact "$build/packages" \
-    "liblogtable-utils-system*_${version}_$architecture.deb")")
-  libpackage=("$(dpkg-deb -f "${libdeb[0]}" Package)")
+  libdeb=$(artefact "$build/packages" \
+    "liblogtable-utils-system*_${version}_$architecture.deb")
+  libpackage=$(dpkg-deb -f "$libdeb" Package)
 fi
 multiarch=$(dpkg-architecture -a "$architecture" -q DEB_HOST_MULTIARCH 2>/dev/null)
 tmp=$(mktemp -d)
@@ -66,16 +67,15 @@ check_package() {
   done
 }
 
-# check_libc DEB FILE: the libc6 that DEB depends on has every version of
-# the C library that FILE (inside DEB) needs, as the C library's own
-# symbols file dates them: a version with no symbol in it, such as
-# GLIBC_ABI_DT_RELR, is as binding as GLIBC_2.34.
+# check_libc DEB ROOT FILE: the libc6 that DEB depends on has every version
+# of the C library that FILE (in ROOT, where DEB is unpacked) needs, as the
+# C library's own symbols file dates them: a version with no symbol in it,
+# such as GLIBC_ABI_DT_RELR, is as binding as GLIBC_2.34.
 check_libc() {
-  local deb=$1 file=$2 depends least name since
+  local deb=$1 root=$2 file=$3 depends least name since
   depends=$(dpkg-deb -f "$deb" Depends)
   least=$(grep -o 'libc6 (>= [^)]*)' <<<"$depends" | sed 's/.*>= //; s/)//') ||
     { echo "$(basename "$deb"): Depends names no libc6: $depends"; exit 1; }
-  dpkg-deb -x "$deb" "$tmp/libc-check"
   while read -r name; do
     since=$(awk -v n="$name@$name" '$1 == n {print $2; exit}' \
       "/var/lib/dpkg/info/libc6:$architecture.symbols")
@@ -83,10 +83,9 @@ check_libc() {
     dpkg --compare-versions "$least" ge "$since" ||
       { echo "$(basename "$deb"): Depends libc6 (>= $least), but $file" \
           "needs $name, which is in libc6 $since"; exit 1; }
-  done < <(readelf -V --wide "$tmp/libc-check/$file" |
+  done < <(readelf -V --wide "$root/$file" |
     awk '/File: libc\.so\.6/ {libc = 1; next} /File:/ {libc = 0}
          libc && /Name:/ {print $3}')
-  rm -rf "$tmp/libc-check"
 }
 
 lib=usr/lib/$multiarch
@@ -104,7 +103,8 @@ case $mode in
 ./usr/share/doc/logtable/logtable.spdx
 ./usr/share/lintian/overrides/logtable
 ./usr/share/man/man1/logtable.1.gz' Package:logtable Section:utils
-    check_libc "$deb" usr/bin/logtable
+    dpkg-deb -x "$deb" "$tmp/program"
+    check_libc "$deb" "$tmp/program" usr/bin/logtable
     grep -q 'aligned two-row table' <<<"$(dpkg-deb -f "$deb" Description)"
 
     check_package "$dev" "./usr/include/logtable/utils/config.hpp
@@ -130,49 +130,46 @@ $dev_library
       Multi-Arch:same
 
     if [[ $library == shared ]]; then
-      libfile=${libdeb[0]} libname=${libpackage[0]}
       so=$(readelf -d "$build/liblogtable_utils_system.so" |
         sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
+      real=$(readlink "$build/$so")  # the file the SONAME links to
       # Debian Policy 8.1: libNAME.so.VERSION is packaged as libNAMEVERSION,
       # with a hyphen between them when NAME ends in a digit.
       base=${so%%.so.*}
       [[ $base == *[0-9] ]] && base+=-
       want=$(tr '_A-Z' '-a-z' <<<"$base${so#*.so.}")
-      [[ $libname == "$want" ]] ||
-        { echo "$libname is not named after the SONAME $so"; exit 1; }
-      check_package "$libfile" "./$lib/$so
-./$lib/$(readlink "$build/$so")
-./usr/share/doc/$libname/changelog.Debian.gz
-./usr/share/doc/$libname/copyright
-./usr/share/doc/$libname/logtable.spdx
-./usr/share/lintian/overrides/$libname" "Package:$libname" Section:libs \
-        Multi-Arch:same
-      check_libc "$libfile" "$lib/$(readlink "$build/$so")"
-      dpkg-deb -e "$libfile" "$tmp/control"
+      [[ $libpackage == "$want" ]] ||
+        { echo "$libpackage is not named after the SONAME $so"; exit 1; }
+      check_package "$libdeb" "./$lib/$so
+./$lib/$real
+./usr/share/doc/$libpackage/changelog.Debian.gz
+./usr/share/doc/$libpackage/copyright
+./usr/share/doc/$libpackage/logtable.spdx
+./usr/share/lintian/overrides/$libpackage" "Package:$libpackage" \
+        Section:libs Multi-Arch:same
+      dpkg-deb -x "$libdeb" "$tmp/library"
+      check_libc "$libdeb" "$tmp/library" "$lib/$real"
+      dpkg-deb -e "$libdeb" "$tmp/control"
       name=${so%.so.*}
-      grep -qx "$name ${so#*.so.} $libname (>= ${version%-*}.*)" \
+      grep -qx "$name ${so#*.so.} $libpackage (>= ${version%-*}.*)" \
         "$tmp/control/shlibs" ||
         { echo "shlibs:"; cat "$tmp/control/shlibs"; exit 1; }
-      grep -qx "$so $libname #MINVER#" <(head -n 1 "$tmp/control/symbols") ||
+      grep -qx "$so $libpackage #MINVER#" <(head -n 1 "$tmp/control/symbols") ||
         { echo "symbols:"; head -n 2 "$tmp/control/symbols"; exit 1; }
       grep -qx 'activate-noawait ldconfig' "$tmp/control/triggers" ||
         { echo "no ldconfig trigger"; exit 1; }
       # The program needs the library; -dev holds its link, so the very
       # version.
-      grep -q "$libname (>= ${version%-*})" \
+      grep -q "$libpackage (>= ${version%-*})" \
         <<<"$(dpkg-deb -f "$deb" Depends)" ||
         { echo "logtable: Depends $(dpkg-deb -f "$deb" Depends)"; exit 1; }
-      [[ $(dpkg-deb -f "$dev" Depends) == "$libname (= $version)" ]] ||
+      [[ $(dpkg-deb -f "$dev" Depends) == "$libpackage (= $version)" ]] ||
         { echo "logtable-dev: Depends $(dpkg-deb -f "$dev" Depends)"; exit 1; }
     fi
 
-    # Every tag, the pedantic and informational ones too, is a finding.
-    report=$(lintian --pedantic "$deb" "$dev" "${libdeb[@]}" 2>/dev/null) ||
-      { printf 'lintian failed:\n%s\n' "$report"; exit 1; }
-    if grep -E '^[EWIPX]: ' <<<"$report"; then exit 1; fi
+    check_lintian "$deb" "$dev" ${libdeb:+"$libdeb"}
 
-    dpkg-deb -x "$deb" "$tmp"
-    doc=$tmp/usr/share
+    doc=$tmp/program/usr/share
     grep -q "\"logtable ${version%-*}\"" <(gzip -dc "$doc/man/man1/logtable.1.gz") ||
       { echo "the man page does not say version ${version%-*}"; exit 1; }
     grep -q "^logtable ($version)" <(gzip -dc "$doc/doc/logtable/changelog.Debian.gz") ||
@@ -199,12 +196,11 @@ $dev_library
     # library's, inside the program or beside it.
     fortified='Fortify Source functions: yes'
     if [[ $library == shared ]]; then
-      check_hardening "$tmp/usr/bin/logtable" \
+      check_hardening "$tmp/program/usr/bin/logtable" \
         'Position Independent Executable: yes'
-      dpkg-deb -x "$libfile" "$tmp/library"
-      check_hardening "$tmp/library/$lib/$(readlink "$build/$so")" "$fortified"
+      check_hardening "$tmp/library/$lib/$real" "$fortified"
     else
-      check_hardening "$tmp/usr/bin/logtable" \
+      check_hardening "$tmp/program/usr/bin/logtable" \
         'Position Independent Executable: yes' "$fortified"
     fi
     echo "$(basename "$deb"), $(basename "$dev"): files, fields, lintian and" \
@@ -227,11 +223,11 @@ $dev_library
       echo "logtable is installed already: left alone"
       exit 77
     fi
-    trap 'dpkg -r logtable "${libpackage[@]}" >/dev/null 2>&1 || true' EXIT
-    dpkg -i "${libdeb[@]}" "$deb" >/dev/null
+    trap 'dpkg -r logtable ${libpackage:+"$libpackage"} >/dev/null 2>&1 || true; rm -rf "$tmp"' EXIT
+    dpkg -i ${libdeb:+"$libdeb"} "$deb" >/dev/null
     got=$(/usr/bin/logtable)
     [[ $got == "$table" ]] || { printf '/usr/bin/logtable printed:\n%s\n' "$got"; exit 1; }
-    dpkg -r logtable "${libpackage[@]}" >/dev/null
+    dpkg -r logtable ${libpackage:+"$libpackage"} >/dev/null
     [[ ! -e /usr/bin/logtable ]] || { echo "/usr/bin/logtable left behind"; exit 1; }
     echo "installed with dpkg, ran and removed"
     ;;

@@ -13,6 +13,9 @@
 # other file but a symbolic link -rw-r--r--: the modes a package should have whatever the
 # builder's umask.
 #
+# check_lintian DEB...: lintian --pedantic finds nothing in the packages:
+# every tag, the pedantic and informational ones too, is a finding.
+#
 # check_spdx FILE NAME [NOTICES]: FILE is an SPDX 2.3 document named NAME
 # that describes logtable under MIT and, for each source package that the
 # runtime notices NOTICES name, a runtime statically linked into it, with
@@ -98,4 +101,11 @@ check_spdx() {
     ((++sources))
   done < <(awk '/^====/ {getline; if ($0 !~ /^(Licence text|Linked from)/) print}' "$notices")
   ((sources > 0)) || { echo "$notices names no runtime" >&2; return 1; }
+}
+
+check_lintian() {
+  local report
+  report=$(lintian --pedantic "$@" 2>/dev/null) ||
+    { printf 'lintian failed:\n%s\n' "$report" >&2; return 1; }
+  if grep -E '^[EWIPX]: ' <<<"$report" >&2; then return 1; fi
 }
