@@ -50,18 +50,23 @@ TEST(BufferedWriterTest, GathersSmallWrites) {
   EXPECT_EQ(out.Joined(), all) << "a second flush wrote";
 }
 
-// A write of at least the capacity goes straight through, after what was
-// buffered before it, and is not copied.
-TEST(BufferedWriterTest, LargeWritesGoStraightThrough) {
+// A write that does not fit fills the room left and passes the full
+// buffer on; what is left of it then, if at least the capacity, goes
+// straight through, uncopied, and is otherwise buffered.
+TEST(BufferedWriterTest, FillsTheRoomThenLargeWritesGoStraightThrough) {
   RecordingWriter out;
   BufferedWriter buffered(out, 64);
-  EXPECT_EQ(buffered.Write("ab").written, 2U);
-  const std::string large(64, 'x');
+  const std::string large(200, 'x');
   EXPECT_EQ(buffered.Write(large).written, large.size());
-  EXPECT_EQ(buffered.Write("cd").written, 2U);
+  EXPECT_EQ(buffered.Write("ab").written, 2U);
+  EXPECT_EQ(buffered.Write(large).written, large.size());
+  EXPECT_EQ(buffered.Write(std::string(70, 'y')).written, 70U);
   EXPECT_FALSE(buffered.Flush());
-  ASSERT_EQ(out.writes, (std::vector<std::string>{"ab", large, "cd"}));
-  EXPECT_EQ(out.sources[1], large.data());
+  ASSERT_EQ(out.writes,
+            (std::vector<std::string>{large, "ab" + large.substr(0, 62),
+                                      large.substr(62), std::string(70, 'y')}));
+  EXPECT_EQ(out.sources[0], large.data());
+  EXPECT_EQ(out.sources[2], large.data() + 62);
 }
 
 // Each failure comes back once, from the call that met it, and the bytes
@@ -98,9 +103,21 @@ TEST(BufferedWriterTest, EachFailureIsReportedOnce) {
     RecordingWriter out(Fault::kFail, 1);
     BufferedWriter buffered(out, 8);
     EXPECT_FALSE(buffered.Write("abc").error);
-    EXPECT_EQ(buffered.Write(std::string(8, 'x')).error, kFaultError);
+    EXPECT_FALSE(buffered.Write(std::string(8, 'x')).error);  // 5 go on
+    EXPECT_EQ(buffered.Flush(), kFaultError);
     EXPECT_FALSE(buffered.Flush());
-    EXPECT_EQ(out.Joined(), "abc");
+    EXPECT_EQ(out.Joined(), "abcxxxxx");
+  }
+  {
+    // The buffer passed on falls short: of the write that filled it, the
+    // bytes the writer below took.
+    RecordingWriter out(Fault::kShort, 0);
+    BufferedWriter buffered(out, 8);
+    EXPECT_FALSE(buffered.Write("ab").error);
+    const WriteResult r = buffered.Write(std::string(20, 'x'));
+    EXPECT_FALSE(r.error);
+    EXPECT_EQ(r.written, 2U);
+    EXPECT_EQ(out.Joined(), "abxx");
   }
 }
 
@@ -155,14 +172,14 @@ TEST(BufferedWriterTest, FillsAgainAfterEveryFlush) {
 }
 
 // Gathered pieces that fill the room left exactly are held; one byte more
-// passes the buffer on first. The pieces come out joined either way, and
-// a failure below comes back with no byte of them counted.
+// fills the buffer and passes it on. A failure below comes back with the
+// pieces before counted, as from Write() of each.
 TEST(BufferedWriterTest, GatheredPiecesAtTheEdgeOfTheRoom) {
   struct Case {
     std::size_t size;  // of the pieces, after 3 bytes held of 16
     std::vector<std::size_t> writes;
   };
-  for (const Case& c : {Case{12, {15}}, Case{13, {16}}, Case{14, {3, 14}}}) {
+  for (const Case& c : {Case{12, {15}}, Case{13, {16}}, Case{14, {16, 1}}}) {
     SCOPED_TRACE(testing::Message() << c.size << " bytes");
     const std::string text(c.size, 'p');
     const std::string_view pieces[] = {std::string_view(text).substr(0, 5),
@@ -182,7 +199,7 @@ TEST(BufferedWriterTest, GatheredPiecesAtTheEdgeOfTheRoom) {
   BufferedWriter buffered(failing, 8);
   const WriteResult r = buffered.WriteGathered(pieces);
   EXPECT_EQ(r.error, kFaultError);
-  EXPECT_EQ(r.written, 0U);
+  EXPECT_EQ(r.written, 5U);
   EXPECT_EQ(WriteExactly(buffered, pieces), std::error_code())
       << "the failure was reported twice";
   RecordingWriter short_below(Fault::kShort, 0);
@@ -190,7 +207,7 @@ TEST(BufferedWriterTest, GatheredPiecesAtTheEdgeOfTheRoom) {
   const WriteResult s = cut.WriteGathered(pieces);
   EXPECT_FALSE(s.error);
   EXPECT_EQ(s.written, 5U);
-  EXPECT_EQ(short_below.Joined(), "12345");
+  EXPECT_EQ(short_below.Joined(), "1234");
 }
 
 // A sink that writes into the buffered writer feeding it, while it passes
@@ -204,6 +221,8 @@ TEST(BufferedWriterTest, WriteWhileWritingOutIsRefused) {
 
    private:
     WriteResult DoWrite(std::string_view bytes) override {
+      got += bytes;
+      if (buffered == nullptr) return {bytes.size(), {}};
       const std::string_view pieces[] = {"!", "!"};
       const WriteResult w = buffered->Write("!!");
       answers.push_back(w.written == 0 ? w.error : std::error_code());
@@ -211,7 +230,6 @@ TEST(BufferedWriterTest, WriteWhileWritingOutIsRefused) {
       answers.push_back(g.written == 0 ? g.error : std::error_code());
       answers.push_back(buffered->Write("").error);
       answers.push_back(buffered->Flush());
-      got += bytes;
       return {bytes.size(), {}};
     }
   };

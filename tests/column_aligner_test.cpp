@@ -187,30 +187,52 @@ TEST(ColumnAlignerTest, TablessLineWritesAllCollectedAtOnce) {
   EXPECT_EQ(out.Joined(), "aaaa   |b\nc      |d\nplain\ne   |f\n");
 }
 
-// A line with no tab that nothing is held of goes out from the caller's
-// own bytes, never copied, even when its line feed comes in a later piece.
-TEST(ColumnAlignerTest, TablessLineGoesOutUncopied) {
+// Lines with no tab that nothing is held of go out from the caller's own
+// bytes, never copied: those that follow each other in a piece as one
+// write, line feeds included; one whose line feed comes in a later piece
+// as its text, then the line feed. One that came in pieces, and so is
+// held, goes out as its text, then its line feed.
+TEST(ColumnAlignerTest, TablessLinesGoOutUncopied) {
   RecordingWriter out;
   ColumnAligner aligner(out, kTable);
-  const std::string first = "a\tb\nstraight\n";
+  const std::string first = "a\tb\nstraight\non\nc\td\n";
   (void)aligner.Write(first);
   std::string message(100001, 'x');
   message[0] = '\n';
   const std::string_view pieces[] = {"INFO\t", message, "\n"};
   (void)aligner.WriteGathered(pieces);
   EXPECT_FALSE(aligner.Flush());
-  ASSERT_EQ(out.writes.size(), 13U);
-  EXPECT_EQ(out.writes[5], "straight");
+  const std::vector<std::string> want = {"a",
+                                         "   ",
+                                         "|",
+                                         "b",
+                                         "\n",
+                                         "straight\non\n",  // 0 to 5
+                                         "c",
+                                         "      ",
+                                         "|",
+                                         "d",
+                                         "\n",  // 6 to 10, a block with INFO
+                                         "INFO",
+                                         "   ",
+                                         "|",
+                                         "\n",
+                                         message.substr(1),
+                                         "\n"};  // 11 to 16
+  ASSERT_EQ(out.writes, want);
   EXPECT_EQ(out.sources[5], first.data() + 4);
-  EXPECT_EQ(out.writes[11].size(), message.size() - 1);
-  EXPECT_EQ(out.sources[11], message.data() + 1);
-  // After a write that ended with a line, too.
+  EXPECT_EQ(out.sources[15], message.data() + 1);
+  // After a write that ended with a line, too; and a line in pieces.
   const std::string next = "next\n";
   (void)aligner.Write("c\td\n");
   (void)aligner.Write(next);
+  (void)aligner.Write("in ");
+  (void)aligner.Write("pieces\n");
   EXPECT_FALSE(aligner.Flush());
-  ASSERT_EQ(out.writes[out.writes.size() - 2], "next");
-  EXPECT_EQ(out.sources[out.sources.size() - 2], next.data());
+  ASSERT_GE(out.writes.size(), 3U);
+  EXPECT_EQ(std::vector<std::string>(out.writes.end() - 3, out.writes.end()),
+            (std::vector<std::string>{"next\n", "in pieces", "\n"}));
+  EXPECT_EQ(out.sources[out.sources.size() - 3], next.data());
 }
 
 // Gathered pieces are read as far as the span goes, and no further, even
@@ -364,7 +386,7 @@ TEST(ColumnAlignerTest, FailureBeforeFlushIsKept) {
   ColumnAligner aligner(out, kTable);
   const io::WriteResult first = aligner.Write("ab\tc\nplain\nd\te\n");
   EXPECT_EQ(first.error, kFaultError);
-  EXPECT_EQ(first.written, "ab\tc\nplain\n"sv.size());
+  EXPECT_EQ(first.written, "ab\tc\n"sv.size()) << "the line not written";
   EXPECT_EQ(aligner.Write("more\n").error, kFaultError);
   EXPECT_EQ(aligner.Flush(), kFaultError);
   EXPECT_EQ(out.Joined(), "ab");
@@ -473,10 +495,11 @@ TEST(ColumnAlignerTest, EmptyPiecesWithoutDataAreEmptyText) {
   EXPECT_FALSE(io::WriteExactly(aligner, std::span(pieces, 3)));
   EXPECT_FALSE(aligner.Flush());
   EXPECT_EQ(out.Joined(), "a      |b\ncc     |d\nopen   |a   |");
-  // A writer that joins pieces takes them the same way.
-  RecordingWriter joined;
-  EXPECT_FALSE(io::WriteExactly(joined, pieces));
-  EXPECT_EQ(joined.writes, std::vector<std::string>{"a\tb\ncc\td\n"});
+  // The Writer's own WriteGathered() takes them the same way.
+  RecordingWriter plain;
+  EXPECT_FALSE(io::WriteExactly(plain, pieces));
+  EXPECT_EQ(plain.writes,
+            (std::vector<std::string>{"a\t", "b", "\ncc\t", "d\n"}));
 }
 
 // A write of nothing still reaches the aligner: a failure it keeps comes

@@ -17,8 +17,8 @@ using logtable_test::Fault;
 using logtable_test::RecordingWriter;
 using namespace std::literals;
 
-// Every formatted text reaches the writer in one write. A format is a view
-// and may end right after a "%", with its buffer going on: what follows
+// Every formatted text reaches a gathering writer in one write. A format is a
+// view and may end right after a "%", with its buffer going on: what follows
 // the view is never read.
 TEST(FprintfTest, PutsArgumentsInVerbatimInOneWrite) {
   const std::string many = std::string(20, '%') + "%s";
@@ -45,6 +45,7 @@ TEST(FprintfTest, PutsArgumentsInVerbatimInOneWrite) {
   };
   for (const Case& c : cases) {
     RecordingWriter w;
+    w.join_gathered = true;
     EXPECT_FALSE(Fprintf(w, c.format, c.args));
     EXPECT_EQ(w.writes, std::vector<std::string>{c.want})
         << "format: " << c.format;
@@ -71,10 +72,12 @@ TEST(FprintfTest, ManyPiecesGoOutInBatches) {
       want.back() += values[i];
     }
     RecordingWriter w;
+    w.join_gathered = true;
     EXPECT_FALSE(Fprintf(w, format, args));
     EXPECT_EQ(w.writes, want) << n << " pieces";
   }
   RecordingWriter failing(Fault::kFail, 1);
+  failing.join_gathered = true;
   EXPECT_EQ(Fprintf(failing, format, args), logtable_test::kFaultError);
   EXPECT_EQ(failing.writes.size(), 1U) << "wrote on after a failure";
 }

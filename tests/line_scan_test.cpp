@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The logtable developers
 // SPDX-License-Identifier: MIT
 
-// The aligner's scanner, fast twin against plain, whichever of them the
-// build puts to use: every line and cell of random texts of every length up
-// to a few blocks, read from views whose buffer goes on past their end with
-// tabs and line feeds that must never be seen.
+// The aligner's scanner, fast twin against plain, and both against
+// CountCharacters(): every stop of random texts of every length up to a few
+// blocks, read from views whose buffer goes on past their end with tabs and
+// line feeds that must never be seen.
 
 #include "utils/text/line_scan.hpp"
 
@@ -28,12 +28,33 @@ std::string RandomText(std::size_t n, std::string_view bytes,
   return text;
 }
 
-TEST(LineScanTest, FastTwinsAgreeWithPlainOnes) {
+// Bytes of every class: tabs, line feeds, ASCII, continuation bytes at
+// the edges of the narrow ranges, and every kind of lead byte.
+constexpr std::string_view kBytes =
+    "a\t\n\x80\x8F\x90\x9F\xA0\xBF\xC0\xC1\xC2\xDF\xE0\xE1\xEC\xED\xEE\xEF"
+    "\xF0\xF1\xF3\xF4\xF5\xFF"sv;
+
+TEST(LineScanTest, CountsInlineAsDecodeDoes) {
+  std::mt19937 rng(8);
+  for (std::size_t size = 0; size <= 12; ++size) {
+    for (int round = 0; round < 2000; ++round) {
+      const std::string text = RandomText(size, kBytes.substr(3), rng);
+      ASSERT_EQ(CountInline(text), CountCharacters(text))
+          << testing::PrintToString(text);
+    }
+  }
+}
+
+// Short lines; lines of many cells across blocks of 64 bytes; long runs of
+// well-formed text of each length, so that sequences cross the blocks at
+// every place; and every class of byte.
+TEST(LineScanTest, FastTwinAgreesWithPlainOne) {
   std::mt19937 rng(64);
-  // Short lines; and lines of many cells, across blocks of 64 bytes.
   for (const std::string_view bytes :
        {"ab\t\t\n\xC3\xA9\x80\xE2\xC1\xE0\xA0\xC0"sv,
-        "abcdefgh\t\xC3\xA9\xC3\xA9\x80\xE2\x9C\x93\xC1\xE0\xC0"sv}) {
+        "abcdefgh\t\xC3\xA9\xC3\xA9\x80\xE2\x9C\x93\xC1\xE0\xC0"sv,
+        "abcdefghijklmnopqrstuvwxyz\xC3\xA9\xE4\xB8\x80\xF1\x80\x80\x80"sv,
+        kBytes}) {
     for (std::size_t size = 0; size <= 200; ++size) {
       for (int round = 0; round < 20; ++round) {
         // What follows the text in its buffer is not the text's.
@@ -43,25 +64,23 @@ TEST(LineScanTest, FastTwinsAgreeWithPlainOnes) {
         SCOPED_TRACE(testing::Message()
                      << "text \"" << testing::PrintToString(std::string(text))
                      << "\"");
+        fast::Scanner fast_stops(text);
+        plain::Scanner plain_stops(text);
         fast::Scanner fast_lines(text);
-        const plain::Scanner plain_lines(text);
-        for (std::size_t at = 0; at < text.size();) {
-          const Line f = fast_lines.ScanLine(at);
-          const Line p = plain_lines.ScanLine(at);
-          ASSERT_EQ(f.end, p.end) << "line at " << at;
-          ASSERT_EQ(f.tabs, p.tabs) << "line at " << at;
-          fast::Cells fast_cells(text, at, f);
-          plain::Cells plain_cells(text, at, p);
-          for (std::size_t k = 0; k < p.tabs; ++k) {
-            const Cell fc = fast_cells.Next();
-            const Cell pc = plain_cells.Next();
-            ASSERT_EQ(fc.begin, pc.begin) << "cell " << k << " of line " << at;
-            ASSERT_EQ(fc.tab, pc.tab) << "cell " << k << " of line " << at;
-            ASSERT_EQ(CharactersOf(text, fc), CharactersOf(text, pc))
-                << "cell " << k << " of line " << at;
+        bool line_begins = true;
+        for (std::size_t at = 0; at <= text.size();) {
+          if (line_begins) {
+            ASSERT_EQ(fast_lines.TabsOfLine(at), plain_stops.TabsOfLine(at))
+                << "line at " << at;
           }
-          ASSERT_EQ(fast_cells.at(), plain_cells.at());
-          at = p.end + 1;
+          const Stop f = fast_stops.NextStop(at);
+          const Stop p = plain_stops.NextStop(at);
+          ASSERT_EQ(f.at, p.at) << "from " << at;
+          ASSERT_EQ(f.tab, p.tab) << "from " << at;
+          ASSERT_EQ(f.characters, p.characters) << "from " << at;
+          ASSERT_EQ(p.characters, CountCharacters(Slice(text, at, p.at)));
+          line_begins = !p.tab;
+          at = p.at + 1;
         }
       }
     }

@@ -22,6 +22,22 @@
 //
 //   LOGTABLE_LOCAL void Clear();
 //
+// LOGTABLE_FAST_PATHS is the one switch for the library's fast paths, each
+// of which sits beside a plain twin that gives the same results. It takes
+// levels, each adding one fast path to those below it, so that each one's
+// gain is the count at its level over the count at the level below
+// (bench/run.sh prints them):
+//
+//   0  the plain twins alone: memcpy, memchr and byte loops
+//   1  Writer's inline copy of short pieces
+//   2  the aligner's scanner: 64 bytes at a time into bit masks, with the
+//      processor's population count where it has one
+//   3  the aligner's lines of cells and padding put under one bound check
+//
+// Unset, it is 3. CMake's LOGTABLE_FAST_PATHS (ON, OFF or a level) sets it
+// for the library and for everything that links it, since writer.hpp's
+// inline Write() depends on it.
+//
 // Headers of the library include each other by paths relative to
 // themselves ("../io/writer.hpp"), so that no file of a consumer's on the
 // include path can stand in for one of them.
@@ -45,6 +61,10 @@
 #define LOGTABLE_LOCAL __attribute__((visibility("hidden")))
 #else
 #define LOGTABLE_LOCAL
+#endif
+
+#ifndef LOGTABLE_FAST_PATHS
+#define LOGTABLE_FAST_PATHS 3
 #endif
 
 #endif  // LOGTABLE_UTILS_CONFIG_HPP_

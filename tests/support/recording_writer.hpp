@@ -9,6 +9,7 @@
 #define LOGTABLE_TESTS_SUPPORT_RECORDING_WRITER_HPP_
 
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -42,12 +43,23 @@ class RecordingWriter final : public logtable::io::Writer {
     return {bytes.size(), {}};
   }
 
+  // With join_gathered set, a gathered write is one write of the pieces
+  // joined, as a sink with a gathering system call takes it.
+  logtable::io::WriteResult WriteGathered(
+      std::span<const std::string_view> pieces) override {
+    if (!join_gathered) return Writer::WriteGathered(pieces);
+    std::string all;
+    for (std::string_view p : pieces) all += p;
+    return DoWrite(all);
+  }
+
   std::string Joined() const {
     std::string all;
     for (const std::string& w : writes) all += w;
     return all;
   }
 
+  bool join_gathered = false;
   std::vector<std::string> writes;   // what each write took
   std::vector<const char*> sources;  // where each write's bytes lay
 

@@ -8,35 +8,21 @@ namespace logtable::io {
 BufferedWriter::BufferedWriter(Writer& out, std::size_t capacity)
     : out_(out), capacity_(capacity) {}
 
-// Only bytes that do not fit in the room left come here, and every write
-// while bytes are passed on, when there is none.
+BufferedWriter::~BufferedWriter() { (void)Flush(); }
+
+// The buffer's bytes, bytes too large for it, and the first write, which
+// allocates it; while bytes are passed on, every write, which is refused.
 WriteResult BufferedWriter::DoWrite(std::string_view bytes) {
   if (passing_on_) return {0, ReentrantWrite()};
   if (bytes.empty()) return {};
-  if (std::error_code e = Flush()) return {0, e};
-  if (bytes.size() >= capacity_) return PassOn(bytes);
-  // Without room for a buffer, the bytes go straight through.
-  if (!buffer_.Reserve(capacity_)) return PassOn(bytes);
-  SetBuffer(buffer_.data(), buffer_.data() + capacity_);
-  return Write(bytes);  // they fit now
-}
-
-std::error_code BufferedWriter::Flush() {
-  if (passing_on_) return ReentrantWrite();
-  // Without a buffer, next() and its data are both null.
-  const std::string_view held(
-      buffer_.data(), static_cast<std::size_t>(next() - buffer_.data()));
-  if (held.empty()) return {};
-  const WriteResult r = PassOn(held);
-  if (r.error) return r.error;
-  if (r.written < held.size()) return ShortWrite();
-  return {};
-}
-
-// Hands bytes to the writer below with no room left, so that a write into
-// this one from there reaches DoWrite(), which refuses it; the buffer is
-// empty afterwards, whatever was taken of it.
-WriteResult BufferedWriter::PassOn(std::string_view bytes) {
+  if (buffer_.capacity() == 0 && bytes.size() < capacity_ &&
+      buffer_.Reserve(capacity_)) {
+    SetBuffer(buffer_.data(), buffer_.data() + capacity_);
+    return Write(bytes);  // they fit now
+  }
+  // Too large, or without room for a buffer: straight through, with no
+  // room while they go, so that a write into this writer from below comes
+  // to DoWrite() and is refused.
   char* const start = buffer_.data();
   SetBuffer(start, start);
   passing_on_ = true;
@@ -44,6 +30,10 @@ WriteResult BufferedWriter::PassOn(std::string_view bytes) {
   passing_on_ = false;
   if (buffer_.capacity() > 0) SetBuffer(start, start + capacity_);
   return r;
+}
+
+std::error_code BufferedWriter::DoFlush() {
+  return passing_on_ ? ReentrantWrite() : std::error_code();
 }
 
 }  // namespace logtable::io

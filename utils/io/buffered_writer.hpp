@@ -6,15 +6,16 @@
 // them on in large ones: for a big table over standard output, one system
 // call per buffer instead of one per cell, padding run and bar.
 //
-// Write() copies what fits into the buffer, inline: the buffer is the
-// Writer base's, so a small write costs a copy and nothing else. When it
-// does not fit, the buffer is passed on first, in one write; a write of at
-// least the capacity then goes straight through, uncopied. Flush() passes on
-// what is buffered. Every failure of the writer below is returned once, by the
-// call that met it, Write() or Flush(), and the bytes it could not take
-// are dropped; a Write() that meets one takes none of its own bytes. If the
+// It is the Writer base's buffer, with its contract (writer.hpp): a small
+// write is an inline copy; one that does not fit fills the room left and
+// passes the full buffer on in one write; bytes at least as large as the
+// buffer then go straight through, uncopied. Flush() passes on what is
+// buffered (and not what the writer below buffers: flush that too). Every
+// failure of the writer below is returned once, by the call that met it,
+// Write() or Flush(), and the bytes it could not take are dropped. If the
 // buffer cannot be allocated, writes go straight through, unbuffered.
-// Destroying it drops what is still buffered: Flush() first.
+// Destroying it passes on what is still buffered, and a failure then is
+// lost: Flush() first to see it.
 //
 // While it passes bytes on, it has no room: a Write(), WriteGathered() or
 // Flush() that the writer below makes into it then is refused with
@@ -46,13 +47,11 @@ class LOGTABLE_API BufferedWriter final : public Writer {
 
   // out must outlive it. A capacity of 0 buffers nothing.
   explicit BufferedWriter(Writer& out, std::size_t capacity = kDefaultCapacity);
-
-  // Passes on what is buffered; returns the failure, if any.
-  [[nodiscard]] std::error_code Flush();
+  ~BufferedWriter() override;
 
  private:
   WriteResult DoWrite(std::string_view bytes) override;
-  LOGTABLE_LOCAL WriteResult PassOn(std::string_view bytes);
+  std::error_code DoFlush() override;
 
   Writer& out_;
   const std::size_t capacity_;

@@ -3,10 +3,9 @@
 
 #include "utils/io/writer.hpp"
 
+#include <cstddef>
 #include <limits>
 #include <string>
-
-#include "utils/io/buffer.hpp"
 
 namespace logtable::io {
 namespace {
@@ -44,21 +43,76 @@ std::size_t TotalSize(std::span<const std::string_view> pieces) {
   return size;
 }
 
+// The pieces one by one, as Write() takes them; no heap.
 WriteResult Writer::WriteGathered(std::span<const std::string_view> pieces) {
   const std::size_t total = TotalSize(pieces);
-  if (total <= room() && total != 0) {  // as in Write()
-    for (std::string_view p : pieces) {
-      Copy(next_, p);
-      next_ += p.size();
-    }
-    return {total, {}};
-  }
   if (total == 0) return DoWrite({});
-  if (pieces.size() == 1) return DoWrite(pieces[0]);
-  Buffer<char> joined;
-  if (!joined.Reserve(total)) return {0, OutOfMemory()};
-  for (std::string_view p : pieces) (void)joined.Append(p);  // room is made
-  return DoWrite(joined.view());
+  // More than memory can hold: the bytes taken could not be counted.
+  if (total >
+      static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max())) {
+    return {0, OutOfMemory()};
+  }
+  WriteResult all;
+  for (std::string_view p : pieces) {
+    if (p.empty()) continue;
+    const WriteResult r = Write(p);
+    all.written += r.written;
+    if (r.error || r.written < p.size()) {
+      all.error = r.error;
+      break;
+    }
+  }
+  return all;
+}
+
+std::error_code Writer::Flush() {
+  if (current_ != start_) {
+    const std::size_t held = buffered().size();
+    const WriteResult r = HandOnBuffer();
+    if (r.error) return r.error;
+    if (r.written < held) return ShortWrite();
+  }
+  return DoFlush();
+}
+
+std::error_code Writer::DoFlush() { return {}; }
+
+// Bytes that do not fit in the room left, and writes of nothing.
+WriteResult Writer::WriteSlow(std::string_view bytes) {
+  if (bytes.empty() || end_ == start_) return DoWrite(bytes);
+  // Fill the room left, and hand the full buffer on.
+  std::size_t fill = 0;
+  if (current_ != start_) {
+    const std::size_t held = buffered().size();
+    fill = room();
+    Copy(current_, std::string_view(bytes.data(), fill));
+    current_ = end_;
+    const WriteResult r = HandOnBuffer();
+    if (r.error || r.written < held + fill) {
+      // Of this write's bytes, those the writer below took.
+      return {r.written > held ? r.written - held : 0, r.error};
+    }
+  }
+  const std::string_view rest(bytes.data() + fill, bytes.size() - fill);
+  // What is as large as the whole buffer goes on as it is.
+  if (rest.size() >= static_cast<std::size_t>(end_ - start_)) {
+    const WriteResult r = DoWrite(rest);
+    return {fill + r.written, r.error};
+  }
+  return {fill + Write(rest).written, {}};  // it fits now
+}
+
+// Hands the buffered bytes to DoWrite() with no room left, so that a write
+// into this writer from the writer below comes to DoWrite() as well; the
+// buffer is empty afterwards, whatever was taken of it.
+WriteResult Writer::HandOnBuffer() {
+  char* const start = start_;
+  char* const end = end_;
+  const std::string_view held = buffered();
+  end_ = current_ = start_;
+  const WriteResult r = DoWrite(held);
+  if (start_ == start) end_ = end;  // unless DoWrite() set a new buffer
+  return r;
 }
 
 std::error_code ShortWrite() { return {kShortWrite, Category()}; }

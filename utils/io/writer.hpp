@@ -10,13 +10,37 @@
 // code and category (errno in std::generic_category() on POSIX, GetLastError()
 // in std::system_category() on Windows).
 //
-// A writer may keep a buffer in this base: then Write() of bytes that fit
-// in the room left is an inline copy, with no virtual call and no error,
-// and only bytes that do not fit go to the writer's DoWrite(). A Write()
-// of no bytes always goes there too, so that a writer can report a failure
-// it keeps whatever the length. A writer without a buffer (standard
-// output, the aligner) gets every Write() in its DoWrite(), one call each.
-// A sink implements DoWrite():
+// The buffered contract lives in this base, as in LLVM's raw_ostream: a
+// writer may give it a buffer, [start, end), of which [start, current) holds
+// bytes not handed on yet. Then:
+//
+//  - Write() of bytes that fit in the room left, [current, end), is an
+//    inline copy, with no virtual call and no error. A Write() of no bytes
+//    always goes to DoWrite(), so that a writer can report a failure it
+//    keeps whatever the length.
+//  - A Write() that does not fit fills the room left, hands the full buffer
+//    to DoWrite(), and then copies the rest, or hands the rest to DoWrite()
+//    as it is when it is at least as large as the whole buffer. If handing
+//    the buffer on fails, the write stops there: written counts the bytes
+//    of this write that DoWrite() took, and the buffered bytes it did not
+//    take are dropped.
+//  - Flush() hands what is buffered to DoWrite(), in one call, then calls
+//    DoFlush(), which a writer with more to pass on (the aligner)
+//    overrides. It returns the first failure, ShortWrite() for bytes not
+//    taken; the buffer is empty afterwards either way.
+//  - DoWrite() is handed either the buffered bytes, with the buffer's room
+//    set to none while it runs (a write into this writer from the writer
+//    below then comes to DoWrite() too, and can be refused), or the
+//    caller's own bytes, which it must not keep past the call.
+//  - SetBuffer() may be called when nothing is buffered: before the first
+//    write, or from DoWrite() when it is handed a caller's bytes (which is
+//    how a writer allocates its buffer on first use).
+//  - A writer that buffers hands on what it still holds when it is
+//    destroyed, as stdio's fclose() and an ofstream do; a failure then is
+//    lost, so call Flush() first to see it.
+//
+// A writer without a buffer (standard output, the aligner) gets every
+// Write() in its DoWrite(), one call each. A sink implements DoWrite():
 //
 //   class Discard final : public io::Writer {
 //     io::WriteResult DoWrite(std::string_view b) override {
@@ -24,13 +48,19 @@
 //     }
 //   };
 //
-// WriteGathered(pieces) hands over the pieces joined, as one write. The
-// default copies them into the buffer when they fit, else joins them and
-// calls DoWrite() once (pieces of no bytes at all, once with no bytes); a
-// writer that can take pieces as they are overrides it and saves that copy:
+// WriteGathered(pieces) writes the pieces in order. The default writes them
+// one by one, as Write() does, with no heap: into a buffer that is a copy
+// each, into a writer without one a DoWrite() each; it stops at the first
+// failure or short write, and written counts the bytes taken up to it.
+// Pieces of no bytes at all are one write of nothing. A writer that takes
+// pieces as they are (the aligner) overrides it:
 //
 //   const std::string_view pieces[] = {"INFO\t", message, "\n"};
 //   std::error_code e = io::WriteExactly(out, pieces);
+//
+// Claim(n) is for a writer that puts many small pieces at once (the
+// aligner, a line of cells and padding): n bytes of the room left, to be
+// filled at once, under one bound check; or null when they do not fit.
 //
 // A Writer reports failures as values and never throws. Running out of
 // memory is std::errc::not_enough_memory. A writer that passes bytes on
@@ -69,41 +99,62 @@ class LOGTABLE_API Writer {
     // From 1 to room() bytes; a caller that knows its bytes are not empty
     // (the aligner) pays for one compare.
     if (bytes.size() <= room() && !bytes.empty()) {
-      Copy(next_, bytes);
-      next_ += bytes.size();
+      Copy(current_, bytes);
+      current_ += bytes.size();
       return {bytes.size(), {}};
     }
-    return DoWrite(bytes);
+    return WriteSlow(bytes);
   }
 
   // written counts bytes of the pieces joined.
   virtual WriteResult WriteGathered(std::span<const std::string_view> pieces);
 
+  // Hands what is buffered to DoWrite(), then calls DoFlush().
+  [[nodiscard]] std::error_code Flush();
+
+  // Where n bytes, 0 < n <= the room left, go; null when they do not fit.
+  char* Claim(std::size_t n) {
+    if (n > room()) return nullptr;
+    char* const at = current_;
+    current_ += n;
+    return at;
+  }
+
  protected:
-  // Takes bytes that do not fit in the room left: all of them, for a
-  // writer without a buffer.
+  // Takes the buffered bytes, or bytes that do not fit in the room left:
+  // all of them, for a writer without a buffer.
   virtual WriteResult DoWrite(std::string_view bytes) = 0;
 
-  // Write() copies into [next, end) from now on; two null pointers, the
-  // state a writer begins in, mean no buffer, and so does no room at all.
-  void SetBuffer(char* next, char* end) {
-    next_ = next;
+  // What Flush() does after handing the buffer on; nothing by default.
+  [[nodiscard]] virtual std::error_code DoFlush();
+
+  // Writes go into [start, end) from now on; two null pointers, the state a
+  // writer begins in, mean no buffer. Only while nothing is buffered.
+  void SetBuffer(char* start, char* end) {
+    start_ = current_ = start;
     end_ = end;
   }
-  // Where the next byte copied goes.
-  char* next() const { return next_; }
+
+  // The bytes buffered and not handed on yet.
+  std::string_view buffered() const {
+    return {start_, static_cast<std::size_t>(current_ - start_)};
+  }
 
  private:
+  [[nodiscard]] WriteResult WriteSlow(std::string_view bytes);
+  [[nodiscard]] WriteResult HandOnBuffer();
+
   // Copies bytes to `to`: a run of up to 16, the common piece of a table,
   // by two loads and two stores that overlap, with no call; a longer one by
-  // memcpy, the plain form, which the short copy once was for all. Through
-  // a BufferedWriter the aligner runs 1.04 to 1.08 times as many
-  // instructions on tables without it (bench/aligner.sh, against a build
-  // with memcpy alone), 0.97 times on plain text lines; the buffered
-  // writer's tests copy every size from 0 to 40.
+  // memcpy. Below level 1 of LOGTABLE_FAST_PATHS it is memcpy alone, its
+  // plain twin. Measured by bench/run.sh (level 1 over level 0): the aligner
+  // through a BufferedWriter runs 1.04 to 1.08 times as many instructions on
+  // tables without it, 0.97 times on plain text lines; the buffered writer's
+  // tests copy every size from 0 to 40.
   static void Copy(char* to, std::string_view bytes) {
     const std::size_t n = bytes.size();
     const char* from = bytes.data();
+#if LOGTABLE_FAST_PATHS >= 1
     if (n > 16) {
       std::memcpy(to, from, n);
     } else if (n >= 8) {
@@ -115,6 +166,9 @@ class LOGTABLE_API Writer {
       to[n / 2] = from[n / 2];
       to[n - 1] = from[n - 1];
     }
+#else
+    if (n > 0) std::memcpy(to, from, n);
+#endif
   }
 
   // The first and the last k of the n bytes, k <= n <= 2k.
@@ -128,9 +182,10 @@ class LOGTABLE_API Writer {
     std::memcpy(to + n - k, tail, k);
   }
 
-  std::size_t room() const { return static_cast<std::size_t>(end_ - next_); }
+  std::size_t room() const { return static_cast<std::size_t>(end_ - current_); }
 
-  char* next_ = nullptr;
+  char* start_ = nullptr;
+  char* current_ = nullptr;
   char* end_ = nullptr;
 };
 

@@ -1,14 +1,42 @@
 // SPDX-FileCopyrightText: 2026 The logtable developers
 // SPDX-License-Identifier: MIT
 
+// How the aligner works.
+//
+// Text comes in pieces, and is taken a line at a time. A line with a tab is
+// held, and measured as it is taken: each of its column cells widens the
+// block it lies in. Whether a cell's block is one of two lines or more, and
+// so needs a width kept, is known only when the line below comes: then the
+// last line's cells that start blocks the new line reaches are measured
+// again, a block is numbered for each (block_numbers.hpp), and its width
+// kept, 8 bytes. A width is final when its block ends.
+//
+// A line without a tab ends every block. At its end the lines held are
+// written out, one scan down them: each cell with the width of its block,
+// or its own; the blocks are numbered again, in the same order, by the
+// same code. The numbers a line's new blocks get need to know whether the
+// line below reaches them, so that line's tabs are counted then, before
+// it is written: only for a line with more tabs than the one above. Then
+// the held text is dropped, and the line without a tab goes out from the
+// caller's bytes. Flush() writes out the rest.
+//
+// A short write into an unfinished line is a copy into the held text and
+// a search for a line feed: the line is measured when it ends.
+//
+// The main path follows, top to bottom: taking pieces and lines, measuring,
+// then writing out. The scanner reads the text stop by stop, each tab and
+// line feed, and counts characters on the way (line_scan.hpp: a plain one
+// and a fast twin). Writing a line into a writer with room for all of it
+// is a fast path of its own, at the end of this file.
+
 #include "utils/text/column_aligner.hpp"
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <limits>
 #include <utility>
 
-#include "utils/text/block_walk.hpp"
 #include "utils/text/line_scan.hpp"
 #include "utils/text/slice.hpp"
 
@@ -26,6 +54,9 @@ constexpr std::size_t kFirstPadding = 64;
 // What an emptied aligner keeps of each buffer: more, which only a large
 // table needed, is given back.
 constexpr std::size_t kKeptCapacity = 4 << 10;
+
+// A write this short that ends no line is copied and searched, no more.
+constexpr std::size_t kShortWrite = 64;
 
 constexpr std::size_t kMaxSize = std::numeric_limits<std::size_t>::max();
 
@@ -66,10 +97,22 @@ ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings)
   (void)pad_.Assign(kFirstPadding, settings.pad_char);  // fits inside
 }
 
-// Taking text: lines with a tab are held, a finished line without one
-// writes out what is held and goes out itself.
+ColumnAligner::~ColumnAligner() { (void)Flush(); }
+
+// Taking text.
 
 io::WriteResult ColumnAligner::DoWrite(std::string_view bytes) {
+  // A short write that ends no line: copied, and measured with its line.
+  if (bytes.size() <= kShortWrite && !bytes.empty() && !writing_ && !error_ &&
+      bytes.size() <= text_.capacity() - text_.size() &&
+      std::memchr(bytes.data(), '\n', bytes.size()) == nullptr) {
+    if (!open_) {
+      open_ = true;
+      open_at_ = text_.size();
+    }
+    (void)text_.Append(bytes);  // the room is there
+    return {bytes.size(), {}};
+  }
   return WriteGathered(std::span(&bytes, 1));
 }
 
@@ -94,7 +137,7 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
   Place place{pieces, total, text_.size()};
   std::error_code e;
   while (!e && place.piece < pieces.size()) {
-    if (place.bytes().empty()) {  // which may have no data to scan
+    if (place.at == place.bytes().size()) {  // an empty piece may have no data
       place.Next();
     } else {
       e = open_ ? GoOn(place) : TakeLines(place);
@@ -105,38 +148,47 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
 }
 
 // The unfinished line held goes on at the start of this piece: up to its
-// line feed, or through the piece. A finished line without a tab writes
-// out all that is held, itself included.
+// line feed, or through the piece.
 std::error_code ColumnAligner::GoOn(Place& place) {
   const std::string_view piece = place.bytes();
-  // The plain scanner: this line's cells are read from the held text, so
-  // its bits are not needed, and a piece costs one search.
-  const scan::Line l = scan::plain::Scanner(piece).ScanLine(place.at);
-  const bool ends = l.end < piece.size();
-  const std::size_t stop = ends ? l.end + 1 : piece.size();
+  const auto* lf = static_cast<const char*>(
+      std::memchr(piece.data() + place.at, '\n', piece.size() - place.at));
+  const std::size_t stop = lf == nullptr
+                               ? piece.size()
+                               : static_cast<std::size_t>(lf - piece.data());
   if (!Hold(Slice(piece, place.at, stop), place.slack(stop))) {
     return io::OutOfMemory();
   }
   place.at = stop;
-  open_tabs_ += l.tabs;
-  if (!ends) {
-    place.Next();
-    return {};
-  }
+  if (lf == nullptr) return {};
+  ++place.at;
+  return EndHeldLine();
+}
+
+// The unfinished line held has ended: measures it, and if it has no tab,
+// writes out everything, itself included.
+std::error_code ColumnAligner::EndHeldLine() {
+  if (!Hold("\n"sv, 0)) return io::OutOfMemory();
   open_ = false;
-  const std::size_t tabs = std::exchange(open_tabs_, 0);
-  EndLine(tabs);
-  return tabs > 0 ? std::error_code() : WriteOut();
+  scan::Scanner line(text_.view());
+  std::size_t end = 0;
+  if (!Measure(line, open_at_, 0, {}, end)) return io::OutOfMemory();
+  return last_ > 0 ? std::error_code() : WriteOut();
 }
 
 // Takes the lines of this piece from a line's start on. The whole lines
-// with a tab that follow each other are held together, with one copy; a
-// line without one goes straight out; a line the piece ends inside is
+// with a tab that follow each other are measured, then held together with
+// one copy; the lines without a tab that follow each other go straight out
+// in one write, after all that is held; a line the piece ends inside is
 // held, unless it has no tab and its line feed begins the next piece with
 // a byte in it.
 std::error_code ColumnAligner::TakeLines(Place& place) {
   const std::string_view piece = place.bytes();
   scan::Scanner lines(piece);
+  // A line that begins after the last line feed does not end here.
+  const std::size_t last_lf = piece.rfind('\n');
+  const std::size_t ends_before =
+      last_lf == std::string_view::npos ? 0 : last_lf + 1;
   std::size_t& at = place.at;
   std::size_t batch = at;  // the lines from here to at have a tab
   // Holds them; on failure, taking stops before them.
@@ -145,49 +197,114 @@ std::error_code ColumnAligner::TakeLines(Place& place) {
     at = batch;
     return false;
   };
+  std::size_t run = at;  // the lines from here to at have none
+  const auto write_run = [&] {
+    if (run < at && !Emit(out_, Slice(piece, run, at))) {
+      at = run;
+      return false;
+    }
+    run = at;
+    return true;
+  };
   while (at < piece.size()) {
-    const scan::Line l = lines.ScanLine(at);
-    const bool ends = l.end < piece.size();
-    if (l.tabs > 0 && ends) {
-      EndLine(l.tabs);
-      at = l.end + 1;
+    const scan::Stop first = lines.NextStop(at);
+    if (!first.tab && first.at < piece.size()) {  // a line without a tab
+      if (run == at) {
+        // The first of a run: all that is held goes out before it.
+        if (batch < at && !hold_batch()) return io::OutOfMemory();
+        if (!text_.empty()) {
+          if (std::error_code e = WriteOut()) return e;
+        }
+      }
+      at = batch = first.at + 1;
       continue;
     }
-    std::size_t lf_piece = place.piece;
-    if (l.tabs > 0 || !(ends || EndsInNextPiece(place.pieces, lf_piece))) {
-      // The piece ends inside this line, which is held.
-      open_ = true;
-      open_tabs_ = l.tabs;
-      at = piece.size();
-      break;
+    if (!write_run()) return TakeWriteError();
+    if (first.tab && at < ends_before) {  // a line with a tab, ended here
+      // Logical offsets: the bytes from batch on follow the held text.
+      const std::size_t offset = text_.size() - batch;
+      std::size_t end = 0;
+      if (!Measure(lines, at, offset, {piece.data() + batch}, end)) {
+        return io::OutOfMemory();
+      }
+      at = run = end + 1;
+      continue;
     }
-    if (!hold_batch()) return io::OutOfMemory();
-    const std::string_view line = Slice(piece, at, l.end);
-    // Taking goes on after the line feed, in this piece or a later one.
-    while (place.piece < lf_piece) place.Next();
-    at = batch = ends ? l.end + 1 : 1;
-    if (!WriteTablessLine(line)) return TakeWriteError();
-    if (!ends) return {};
+    // The piece ends inside this line.
+    std::size_t lf_piece = place.piece;
+    if (!first.tab && EndsInNextPiece(place.pieces, lf_piece)) {
+      if (batch < at && !hold_batch()) return io::OutOfMemory();
+      if (!text_.empty()) {
+        if (std::error_code e = WriteOut()) return e;
+      }
+      if (!Emit(out_, Slice(piece, at, piece.size())) || !Emit(out_, "\n"sv)) {
+        return TakeWriteError();
+      }
+      // Taking goes on after the line feed, in that later piece.
+      while (place.piece < lf_piece) place.Next();
+      place.at = 1;
+      return {};
+    }
+    open_ = true;
+    open_at_ = text_.size() + (at - batch);
+    at = run = piece.size();
   }
-  if (!hold_batch()) return io::OutOfMemory();
+  if (!write_run()) return TakeWriteError();
+  if (batch < at && !hold_batch()) return io::OutOfMemory();
   place.Next();
   return {};
 }
 
-// The blocks of two lines or more that the last finished line starts, given
-// that the line below it has tabs column cells: those of its columns that
-// the line below reaches and the line above does not.
-inline std::size_t ColumnAligner::BlocksStartedAbove(std::size_t tabs) const {
-  const std::size_t reach = std::min(last_, tabs);
-  return reach > above_ ? reach - above_ : 0;
-}
-
-// Counts the blocks that the last finished line starts, now that the line
-// below it has finished with tabs column cells.
-inline void ColumnAligner::EndLine(std::size_t tabs) {
-  blocks_ += BlocksStartedAbove(tabs);
-  above_ = last_;
-  last_ = tabs;
+// Measures the line that begins at `from` in what `line` reads (at `offset`
+// in the held text): each column cell widens its block, and the last
+// line's cells that start blocks this one reaches are measured again and
+// their blocks numbered. end is where its line feed is, or the text's end.
+// False when memory runs out.
+template <class Scanner>
+bool ColumnAligner::Measure(Scanner& line, std::size_t from, std::size_t offset,
+                            Held held, std::size_t& end) {
+  const AlignerSettings s = settings_;
+  const std::size_t above = above_;
+  const std::size_t last = last_;
+  const std::size_t continued = std::min(above, last);
+  BlockNumbers::Reader numbers = numbers_.reader();
+  // The last line's cells from column `continued` on.
+  const std::string_view last_cells(held.At(text_, new_cells_),
+                                    new_cells_end_ - new_cells_);
+  scan::Scanner again(last_cells);
+  std::size_t again_at = 0;
+  std::size_t k = 0;
+  std::size_t at = from;
+  std::size_t new_cells = 0;
+  for (;; ++k) {
+    const scan::Stop stop = line.NextStop(at);
+    if (!stop.tab) {
+      end = stop.at;
+      break;
+    }
+    const std::size_t width = WidthOf(s, stop.characters);
+    if (k < continued) {
+      std::size_t& w = widths_[numbers.Of(k)];
+      w = std::max(w, width);
+    } else if (k < last) {
+      // The last line's block in this column goes on here.
+      const scan::Stop cell = again.NextStop(again_at);
+      again_at = cell.at + 1;
+      if (!widths_.PushBack(std::max(width, WidthOf(s, cell.characters)))) {
+        return false;
+      }
+    } else if (k == last) {
+      new_cells = offset + at;
+    }
+    at = stop.at + 1;
+  }
+  if (!numbers_.EndLine(above, last, k)) return false;
+  assert(widths_.size() == numbers_.next() && "a width for every block");
+  above_ = last;
+  last_ = k;
+  new_cells_ = k > last ? new_cells : 0;
+  new_cells_end_ = k > last ? offset + end : 0;
+  return true;
 }
 
 // Copies bytes to the held text. Growing, the room doubles, so that many
@@ -207,20 +324,7 @@ inline bool ColumnAligner::Hold(std::string_view bytes, std::size_t slack) {
   return true;
 }
 
-// The one place a line without a tab goes straight out, after all that is
-// held, from the caller's bytes. False, with the failure kept for
-// TakeWriteError(), when a write fails.
-inline bool ColumnAligner::WriteTablessLine(std::string_view line) {
-  if (!text_.empty()) {
-    if (std::error_code e = WriteOut()) {
-      write_error_ = e;
-      return false;
-    }
-  }
-  return Emit(out_, line) && Emit(out_, "\n"sv);
-}
-
-std::error_code ColumnAligner::Flush() {
+std::error_code ColumnAligner::DoFlush() {
   if (writing_) return io::ReentrantWrite();
   if (error_) {
     const std::error_code e = error_;
@@ -228,7 +332,19 @@ std::error_code ColumnAligner::Flush() {
     return e;
   }
   writing_ = true;
-  const std::error_code e = WriteOut();
+  std::error_code e;
+  if (open_) {
+    // The unfinished last line is measured as it is.
+    open_ = false;
+    scan::Scanner line(text_.view());
+    std::size_t end = 0;
+    if (!Measure(line, open_at_, 0, {}, end)) e = io::OutOfMemory();
+  }
+  if (e) {
+    Clear();
+  } else {
+    e = WriteOut();
+  }
   writing_ = false;
   return e;
 }
@@ -243,91 +359,91 @@ std::error_code ColumnAligner::Fail(std::error_code e) {
 // needed is given back.
 void ColumnAligner::Clear() {
   text_.Clear();
+  widths_.Clear();
+  numbers_.Clear();
   open_ = false;
-  open_tabs_ = above_ = last_ = blocks_ = 0;
+  open_at_ = above_ = last_ = new_cells_ = new_cells_end_ = 0;
   if (text_.capacity() > kKeptCapacity) text_.Release();
   if (pad_.capacity() > kKeptCapacity) pad_.Release();
   if (widths_.capacity() * sizeof(std::size_t) > kKeptCapacity) {
     widths_.Release();
   }
+  if (numbers_.capacity() * sizeof(BlockNumbers::Run) > kKeptCapacity) {
+    numbers_.Release();
+  }
 }
 
-// Writing out: at a line without a tab, or at Flush(), measure the blocks
-// of what is held, then write its lines.
+// Writing out.
 
-// Writes out the held text and empties the aligner, whatever happens.
+// Writes out the held text, whose lines are all measured, and empties the
+// aligner, whatever happens.
 std::error_code ColumnAligner::WriteOut() {
-  // The unfinished last line is the line below the last finished one.
-  const std::size_t blocks =
-      blocks_ + (open_ ? BlocksStartedAbove(open_tabs_) : 0);
+  numbers_.Clear();  // numbered again, in the same order
   std::error_code e;
-  if (!WriteLines(text_.view(), blocks)) e = TakeWriteError();
+  if (!WriteLines(text_.view())) e = TakeWriteError();
   Clear();
   return e;
 }
 
-// Measures the blocks of two lines or more, then writes the lines: two
-// walks down the text. False, with the failure kept for TakeWriteError(),
-// when a write fails or memory runs out.
-bool ColumnAligner::WriteLines(std::string_view text, std::size_t blocks) {
-  if (!widths_.Assign(blocks, 0)) {
-    write_error_ = io::OutOfMemory();
-    return false;
-  }
-  BlockWalk walk(text);
-  if (!Measure(walk, text)) {
-    write_error_ = io::OutOfMemory();
-    return false;
-  }
-  assert(walk.blocks() == blocks && "the blocks counted while taking lines");
-  walk.Restart();
-  return WriteBlocks(walk, text);
-}
-
-// Widens each numbered block to its cells; false when memory runs out.
-// The loops of both walks keep what they use in locals: each byte written
-// through out_ could otherwise be a write to any member, which the
-// compiler would have to load again.
-bool ColumnAligner::Measure(BlockWalk& walk, std::string_view text) {
-  const AlignerSettings s = settings_;
-  std::size_t* const widths = widths_.data();
-  BlockWalk::Line line;
-  while (walk.NextLine(line)) {
-    BlockWalk::Numbers numbers = walk.numbers();
-    scan::Cells cells(text, line.begin, line.scan);
-    for (std::size_t k = 0; k < line.in_blocks; ++k) {
-      const Cell cell = CellOf(text, cells.Next());
-      std::size_t& width = widths[numbers.Of(k)];
-      width = std::max(width, WidthOf(s, cell.characters));
-    }
-  }
-  return !walk.failed();
-}
-
-// Writes the lines, each cell padded to its block's width.
-bool ColumnAligner::WriteBlocks(BlockWalk& walk, std::string_view text) {
+// Writes the lines, each cell padded to its block's width. False, with the
+// failure kept for TakeWriteError(), when a write fails or memory runs
+// out. The loop keeps what it uses in locals: each byte written through
+// out_ could otherwise be a write to any member, which the compiler would
+// have to load again.
+bool ColumnAligner::WriteLines(std::string_view text) {
   const AlignerSettings s = settings_;
   const std::size_t* const widths = widths_.data();
   io::Writer& out = out_;
-  BlockWalk::Line line;
-  while (walk.NextLine(line)) {
-    BlockWalk::Numbers numbers = walk.numbers();
-    scan::Cells cells(text, line.begin, line.scan);
-    for (std::size_t k = 0; k < line.columns; ++k) {
-      const Cell cell = CellOf(text, cells.Next());
-      const std::size_t width = k < line.in_blocks
-                                    ? widths[numbers.Of(k)]
-                                    : WidthOf(s, cell.characters);
+  scan::Scanner lines(text);
+  scan::Scanner ahead(text);  // the tabs of the line below, when needed
+  std::size_t above = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    BlockNumbers::Reader numbers = numbers_.reader();
+    const std::size_t first = numbers_.next();
+    std::size_t below = 0;
+    bool looked = false;
+    std::size_t k = 0;
+    scan::Stop stop{};
+    for (;; ++k) {
+      stop = lines.NextStop(at);
+      if (!stop.tab) break;
+      std::size_t width;
+      if (k < above) {
+        width = widths[numbers.Of(k)];
+      } else {
+        if (!looked) {
+          looked = true;
+          const void* lf =
+              std::memchr(text.data() + stop.at, '\n', text.size() - stop.at);
+          if (lf != nullptr) {
+            below = ahead.TabsOfLine(
+                static_cast<std::size_t>(static_cast<const char*>(lf) -
+                                         text.data()) +
+                1);
+          }
+        }
+        width = k < below ? widths[first + (k - above)]
+                          : WidthOf(s, stop.characters);
+      }
       // A block is at least as wide as each of its cells plus padding.
-      assert(width >= cell.characters);
+      assert(width >= stop.characters);
       if (k > 0 && s.bars && !Emit(out, "|"sv)) return false;
-      if (!Emit(out, cell.text) || !EmitPadding(width - cell.characters)) {
+      if (!Emit(out, Slice(text, at, stop.at)) ||
+          !EmitPadding(width - stop.characters)) {
         return false;
       }
+      at = stop.at + 1;
     }
-    if (line.columns > 0 && s.bars && !Emit(out, "|"sv)) return false;
-    if (!Emit(out, Slice(text, cells.at(), line.end))) return false;
-    if (line.ended && !Emit(out, "\n"sv)) return false;
+    if (k > 0 && s.bars && !Emit(out, "|"sv)) return false;
+    if (!Emit(out, Slice(text, at, stop.at))) return false;
+    if (stop.at < text.size() && !Emit(out, "\n"sv)) return false;
+    if (!numbers_.EndLine(above, k, below)) {
+      write_error_ = io::OutOfMemory();
+      return false;
+    }
+    above = k;
+    at = stop.at + 1;
   }
   return true;
 }

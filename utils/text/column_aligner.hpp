@@ -27,16 +27,23 @@
 // On output each column cell is followed by pad_char up to its width; with
 // bars on, "|" goes before every cell of a line but the first, the trailing
 // cell included even when it is empty. Each line ends with one line feed.
-// The cell texts, padding runs, bars and line feeds go out as separate
-// writes, and empty ones are not written; a padding run longer than 64 KiB
-// goes out in writes of 64 KiB.
+// The cell texts, padding runs, bars and line feeds of a line with a tab go
+// out as separate writes, and empty ones are not written; a padding run
+// longer than 64 KiB goes out in writes of 64 KiB. (Into a writer with a
+// buffer, such as BufferedWriter, a line whose output fits in the room left
+// is put there at once: the same bytes.)
 //
 // Text is held until Flush(), except that a line with no tab closes every
-// column block: at its end everything collected is written out, and the
-// line itself goes straight out, never copied, when nothing of it is held
-// and its text lies in one piece of a write (its line feed may come in a
-// later piece). Flush() writes the rest, an unfinished last line without a
-// line feed included.
+// column block: at its end everything collected is written out at once.
+// Such lines themselves go out from the caller's bytes, never copied, when
+// nothing of them is held: the lines without a tab that follow each other
+// in one piece of a write as one write, line feeds included, and a line
+// whose text ends its piece as its text, then its line feed when the next
+// piece with a byte in it begins with one. A line without a tab that is
+// held (it came in several writes) goes out as its text, then its line
+// feed. Flush() writes the rest, an unfinished last line without a line
+// feed included; so does destroying the aligner, which loses a failure:
+// Flush() first to see it.
 //
 // A write or flush into the aligner from its own writer, while it writes
 // out to it, is refused with io::ReentrantWrite() and changes nothing: the
@@ -49,20 +56,20 @@
 // memory is such a failure (std::errc::not_enough_memory), and so are
 // pieces whose sizes add up to more than memory can hold. Nothing throws.
 //
-// Work is linear in the text, whatever its shape. Memory is the text held,
-// with room to grow (it at least doubles as it grows, so that many small
-// writes take linear time, but never past what was held before the write
-// or what the write could still add: one large write is held in room of
-// its own size), 8 bytes for each column block of two lines or more while
-// Flush() writes, and at most 64 KiB of padding; an emptied aligner keeps
-// at most 4 KiB of each buffer. The first 256 bytes of text, 64 of padding
-// and 8 widths lie inside the aligner, so a short table needs no heap.
-// Widths saturate at SIZE_MAX, so no setting can make one overflow.
+// Work is linear in the text, whatever its shape: each line is read once
+// as it is taken, which measures its cells, and once as it is written. A
+// short write that ends no line costs a copy and a search for a line feed.
+// Memory is the text held, with room to grow (it at least doubles as it
+// grows, so that many small writes take linear time, but never past what
+// was held before the write or what the write could still add: one large
+// write is held in room of its own size), 8 bytes for each column block of
+// two lines or more, and at most 64 KiB of padding; an emptied aligner
+// keeps at most 4 KiB of each buffer. The first 256 bytes of text, 64 of
+// padding and 8 widths lie inside the aligner, so a short table needs no
+// heap. Widths saturate at SIZE_MAX, so no setting can make one overflow.
 //
-// The aligner's main path is column_aligner.cpp, read top to bottom: take
-// lines, then at a line without a tab or at Flush() measure the blocks and
-// write them, over the walk of block_walk.hpp. Its line scanner, with a
-// fast twin beside each plain form, is line_scan.hpp.
+// How it works, and its main path, open column_aligner.cpp; its scanner is
+// line_scan.hpp, its block numbering block_numbers.hpp.
 
 #ifndef LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
 #define LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
@@ -76,10 +83,9 @@
 #include "../config.hpp"
 #include "../io/buffer.hpp"
 #include "../io/writer.hpp"
+#include "block_numbers.hpp"
 
 namespace logtable::text {
-
-class BlockWalk;
 
 struct AlignerSettings {
   std::size_t min_width = 0;  // the least width of a column, padding included
@@ -92,19 +98,20 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
  public:
   // out must outlive the aligner.
   ColumnAligner(io::Writer& out, AlignerSettings settings);
+  // Writes out what is held; a failure then is lost.
+  ~ColumnAligner() override;
 
   // Write() takes all of bytes unless a write to out fails; then it
   // returns the failure and how much of bytes was taken up to it.
   // WriteGathered() is the same as Write() of the pieces joined, without
-  // joining them.
+  // joining them. Flush() (the Writer's) writes out everything collected
+  // and returns the first failure, if any.
   io::WriteResult WriteGathered(
       std::span<const std::string_view> pieces) override;
 
-  // Writes out everything collected and returns the first failure, if any.
-  [[nodiscard]] std::error_code Flush();
-
  private:
   io::WriteResult DoWrite(std::string_view bytes) override;
+  std::error_code DoFlush() override;
 
   // Where taking is in the pieces of a write.
   struct Place {
@@ -129,25 +136,31 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
     }
   };
 
+  // The text a line is measured in: the held text, then the caller's
+  // lines not copied to it yet, which lie at batch.
+  struct Held {
+    const char* batch = nullptr;
+    const char* At(const io::Buffer<char>& text, std::size_t at) const {
+      return at < text.size() ? text.data() + at : batch + (at - text.size());
+    }
+  };
+
   [[nodiscard]] LOGTABLE_LOCAL std::error_code Take(
       std::span<const std::string_view> pieces, std::size_t total,
       std::size_t& taken);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code GoOn(Place& place);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeLines(Place& place);
-  LOGTABLE_LOCAL std::size_t BlocksStartedAbove(std::size_t tabs) const;
-  LOGTABLE_LOCAL void EndLine(std::size_t tabs);
+  [[nodiscard]] LOGTABLE_LOCAL std::error_code EndHeldLine();
+  template <class Scanner>
+  [[nodiscard]] LOGTABLE_LOCAL bool Measure(Scanner& line, std::size_t from,
+                                            std::size_t offset, Held held,
+                                            std::size_t& end);
   [[nodiscard]] LOGTABLE_LOCAL bool Hold(std::string_view bytes,
                                          std::size_t slack);
-  [[nodiscard]] LOGTABLE_LOCAL bool WriteTablessLine(std::string_view line);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code Fail(std::error_code e);
   LOGTABLE_LOCAL void Clear();
   [[nodiscard]] LOGTABLE_LOCAL std::error_code WriteOut();
-  [[nodiscard]] LOGTABLE_LOCAL bool WriteLines(std::string_view text,
-                                               std::size_t blocks);
-  [[nodiscard]] LOGTABLE_LOCAL bool Measure(BlockWalk& walk,
-                                            std::string_view text);
-  [[nodiscard]] LOGTABLE_LOCAL bool WriteBlocks(BlockWalk& walk,
-                                                std::string_view text);
+  [[nodiscard]] LOGTABLE_LOCAL bool WriteLines(std::string_view text);
   [[nodiscard]] LOGTABLE_LOCAL bool Emit(io::Writer& out,
                                          std::string_view bytes);
   [[gnu::noinline]] LOGTABLE_LOCAL bool Failed(std::error_code e);
@@ -159,18 +172,21 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   // The buffers begin inside the aligner, so that a short table needs no
   // heap.
   io::SmallBuffer<char, 256> text_;  // collected lines not written out yet
-  bool open_ = false;                // text_ ends in an unfinished line
-  std::size_t open_tabs_ = 0;        // the tabs of that line
-  // The column cells of the last two finished lines held, and the blocks
-  // of two lines or more that the lines before them start.
+  bool open_ = false;                // text_ ends in an unfinished line,
+  std::size_t open_at_ = 0;          // which begins there
+  // The column cells of the last two lines taken, and where the last one's
+  // cells that no block from above reaches begin, in the held text, and
+  // end: measured again if the line below reaches them.
   std::size_t above_ = 0;
   std::size_t last_ = 0;
-  std::size_t blocks_ = 0;
+  std::size_t new_cells_ = 0;
+  std::size_t new_cells_end_ = 0;
   bool writing_ = false;           // inside a write or flush
   std::error_code error_;          // the first failure, until Flush()
   std::error_code write_error_;    // the failure that ended a write-out
   io::SmallBuffer<char, 64> pad_;  // pad_char repeated, for padding runs
   io::SmallBuffer<std::size_t, 8> widths_;  // of each numbered block
+  BlockNumbers numbers_;
 };
 
 }  // namespace logtable::text

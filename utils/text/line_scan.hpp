@@ -1,439 +1,348 @@
 // SPDX-FileCopyrightText: 2026 The logtable developers
 // SPDX-License-Identifier: MIT
 
-// The aligner's one line scanner: where each line ends and how many tabs
-// it has (Scanner), and where each of a line's column cells ends and how
-// many characters it has (Cells). Internal to the aligner.
+// The aligner's one scanner. Internal to the aligner.
 //
-//   scan::Scanner lines(text);
-//   const scan::Line l = lines.ScanLine(0);        // the first line
-//   scan::Cells cells(text, 0, l);
-//   for (std::size_t k = 0; k < l.tabs; ++k) {
-//     const scan::Cell c = cells.Next();           // [c.begin, c.tab)
-//     std::size_t n = scan::CharactersOf(text, c);
+// A Scanner reads a text from front to back, stop by stop: NextStop(from)
+// finds the first tab or line feed at or after `from` (or the text's end)
+// and counts the characters before it, as CountCharacters() does. A line
+// is the stops up to its line feed; each tab ends a column cell.
+//
+//   scan::Scanner s(text);
+//   std::size_t at = 0;
+//   for (;;) {
+//     const scan::Stop stop = s.NextStop(at);  // [at, stop.at) is a cell
+//     if (!stop.tab) break;                    // a line feed, or the end
+//     at = stop.at + 1;
 //   }
-//   // [cells.at(), l.end) is the line's trailing cell
 //
-// Each has a plain form, the obvious loop over memchr, and a fast twin
-// beside it, whose opening comment gives its gain. LOGTABLE_FAST_PATHS=OFF
-// (CMake) builds the plain forms alone, and the tests run in both modes,
-// so the twins are held to the same results; LOGTABLE_NO_FAST_LINES or
-// LOGTABLE_NO_FAST_CELLS turns one of them off, for bench/aligner.sh.
+// TabsOfLine(from) counts the tabs of the line that begins at `from`. A
+// Scanner is read in order: each NextStop() from where the last one ended
+// or later.
+//
+// CountInline() counts characters with no call for every well-formed
+// sequence but the few whose second byte has a narrower range (after E0,
+// ED, F0 and F4), which go to Decode() with the bytes outside any.
+//
+// plain::Scanner is the obvious loop; fast::Scanner, beside it, makes bit
+// masks of 64 bytes at a time and reads the stops and the characters off
+// them. Level 2 of LOGTABLE_FAST_PATHS (utils/config.hpp) puts the fast one
+// to use; the tests hold both to the same results.
 
 #ifndef LOGTABLE_UTILS_TEXT_LINE_SCAN_HPP_
 #define LOGTABLE_UTILS_TEXT_LINE_SCAN_HPP_
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "../config.hpp"
 #include "slice.hpp"
 #include "utf8.hpp"
 
-#if defined(__SSE2__)
+#if LOGTABLE_FAST_PATHS >= 2 && defined(__SSE2__)
+#define LOGTABLE_FAST_SCANNER 1
 #include <emmintrin.h>
-#endif
+#if defined(__x86_64__) && !defined(__POPCNT__)
+#include <cpuid.h>
 
-#ifndef LOGTABLE_FAST_PATHS
-#define LOGTABLE_FAST_PATHS 1
+#include <atomic>
+#endif
+#else
+#define LOGTABLE_FAST_SCANNER 0
 #endif
 
 namespace logtable::text::scan {
 
-struct Line {
-  std::size_t end = 0;   // where its line feed is, or the text's size
-  std::size_t tabs = 0;  // how many tabs come before that
-  // Of its first 64 bytes, bit i for byte i: its tabs, its continuation
-  // bytes (10xxxxxx) and its lead bytes of two-byte sequences (C2 to DF).
-  // Only the fast Scanner sets them, for the fast Cells.
-  std::uint64_t tab_bits = 0;
-  std::uint64_t continuation_bits = 0;
-  std::uint64_t two_bits = 0;
+struct Stop {
+  std::size_t at;          // of the tab or line feed, or the text's size
+  bool tab;                // a tab is there
+  std::size_t characters;  // between where the search began and at
 };
 
-inline constexpr std::size_t kUncounted = static_cast<std::size_t>(-1);
+inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
-struct Cell {
-  std::size_t begin;       // where the cell's text begins
-  std::size_t tab;         // where its tab is
-  std::size_t characters;  // in its text, or kUncounted
-};
-
-// The characters of a cell that Cells found: counted by Cells, or now.
-inline std::size_t CharactersOf(std::string_view text, const Cell& c) {
-  if (c.characters != kUncounted) return c.characters;
-  return CountCharacters(Slice(text, c.begin, c.tab));
-}
-
-// The tabs in s. Far apart, memchr finds them one after the other; once
-// two come close, the rest are compared 32 bytes at a time into a byte
-// counter, which the compiler turns into vector compares, as it does not
-// std::count. Once a line longer than 64 bytes, so out of the loops.
-[[gnu::noinline]] inline std::size_t CountTabs(std::string_view s) {
-  std::size_t n = 0;
+// The characters of s: well-formed sequences counted here, the rest by
+// Decode().
+inline std::size_t CountInline(std::string_view s) {
+  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+  const std::size_t n = s.size();
+  std::size_t count = 0;
   std::size_t i = 0;
-  for (;;) {
-    const auto* tab =
-        static_cast<const char*>(std::memchr(s.data() + i, '\t', s.size() - i));
-    if (tab == nullptr) return n;
-    const auto at = static_cast<std::size_t>(tab - s.data());
-    ++n;
-    const bool close = at - i < 64;
-    i = at + 1;
-    if (close) break;
+  while (i < n) {
+    const unsigned char b = p[i];
+    ++count;
+    if (b < 0x80) {
+      ++i;
+    } else if (b >= 0xC2 && b <= 0xDF && i + 1 < n &&
+               IsContinuation(p[i + 1])) {
+      i += 2;
+    } else if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < n &&
+               IsContinuation(p[i + 1]) && IsContinuation(p[i + 2])) {
+      i += 3;
+    } else if (b >= 0xF1 && b <= 0xF3 && i + 3 < n &&
+               IsContinuation(p[i + 1]) && IsContinuation(p[i + 2]) &&
+               IsContinuation(p[i + 3])) {
+      i += 4;
+    } else {
+      i += Decode(Slice(s, i, n)).length;
+    }
   }
-  for (; i + 32 <= s.size(); i += 32) {
-    unsigned char block = 0;
-    for (std::size_t j = 0; j < 32; ++j) block += s[i + j] == '\t' ? 1 : 0;
-    n += block;
-  }
-  for (; i < s.size(); ++i) n += s[i] == '\t' ? 1 : 0;
-  return n;
+  return count;
 }
 
 namespace plain {
 
-// Reads the lines of a text.
 class Scanner {
  public:
   explicit Scanner(std::string_view s) : s_(s) {}
 
-  // The line that begins at from, which is inside the text.
-  Line ScanLine(std::size_t from) const {
-    const char* begin = s_.data() + from;
-    const auto* lf =
-        static_cast<const char*>(std::memchr(begin, '\n', s_.size() - from));
-    const char* end = lf != nullptr ? lf : s_.data() + s_.size();
-    Line l;
-    l.end = static_cast<std::size_t>(end - s_.data());
-    l.tabs = CountTabs(std::string_view(begin, l.end - from));
-    return l;
+  Stop NextStop(std::size_t from) {
+    std::size_t i = from;
+    while (i < s_.size() && s_[i] != '\t' && s_[i] != '\n') ++i;
+    return {i, i < s_.size() && s_[i] == '\t', CountInline(Slice(s_, from, i))};
+  }
+
+  std::size_t TabsOfLine(std::size_t from) const {
+    std::size_t tabs = 0;
+    for (std::size_t i = from; i < s_.size() && s_[i] != '\n'; ++i) {
+      if (s_[i] == '\t') ++tabs;
+    }
+    return tabs;
   }
 
  private:
   std::string_view s_;
-};
-
-// The column cells of a line of text that begins at `begin`, one by one:
-// each Next() finds the tab after the last. The line has as many as tabs.
-class Cells {
- public:
-  Cells(std::string_view text, std::size_t begin, const Line& /*line*/)
-      : text_(text), at_(begin) {}
-
-  Cell Next() {
-    const auto* tab = static_cast<const char*>(
-        std::memchr(text_.data() + at_, '\t', text_.size() - at_));
-    const Cell c{at_, static_cast<std::size_t>(tab - text_.data()), kUncounted};
-    at_ = c.tab + 1;
-    return c;
-  }
-  std::size_t at() const { return at_; }  // where the next cell begins
-
- private:
-  std::string_view text_;
-  std::size_t at_;
 };
 
 }  // namespace plain
 
+#if LOGTABLE_FAST_SCANNER
 namespace fast {
 
-// Masks of 64 bytes of text, bit i for byte i.
-struct Masks {
-  std::uint64_t lf = 0;
-  std::uint64_t tab = 0;
-  std::uint64_t continuation = 0;  // 10xxxxxx
-  std::uint64_t two = 0;           // C2 to DF
-};
-
-inline constexpr std::uint64_t kOnes = 0x0101010101010101;
-
-// The masks are made a chunk at a time: 16 bytes by SSE2 compares where
-// there are, else eight in a word, each test marking a byte by its top
-// bit.
-#if defined(__SSE2__)
-inline constexpr std::size_t kChunk = 16;
-#else
-inline constexpr std::size_t kChunk = 8;
-#endif
-
-// The masks of the chunk at p, in their low kChunk bits.
-inline Masks ChunkMasks(const char* p) {
-#if defined(__SSE2__)
-  __m128i v;
-  std::memcpy(&v, p, sizeof v);
-  const auto bits = [](__m128i x) {
-    return static_cast<std::uint64_t>(
-        static_cast<unsigned>(_mm_movemask_epi8(x)));
-  };
-  // Signed, the continuation bytes are those below -64 (0xC0), and the
-  // two-byte leads those from -62 (0xC2) to -33 (0xDF).
-  return {bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
-          bits(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t'))),
-          bits(_mm_cmplt_epi8(v, _mm_set1_epi8(-64))),
-          bits(_mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(-63)),
-                             _mm_cmplt_epi8(v, _mm_set1_epi8(-32))))};
-#else
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7F;
-  constexpr std::uint64_t kHigh = ~kLow7;
-  constexpr std::uint64_t kBits1To4 = 0x1E1E1E1E1E1E1E1E;
-  // The bytes of w equal to c: a byte of x is 0 exactly when neither adding
-  // 0x7F to its low bits nor its own top bit sets the top bit.
-  const auto equal = [](std::uint64_t w, unsigned char c) {
-    const std::uint64_t x = w ^ (kOnes * c);
-    return ~(((x & kLow7) + kLow7) | x) & kHigh;
-  };
-  // The top bits of the bytes moved to the low eight bits: the product
-  // moves each byte's to a bit of the top byte of its own, and no two meet.
-  const auto gather = [](std::uint64_t marks) {
-    return ((marks >> 7) * 0x0102040810204080) >> 56;
-  };
-  unsigned char b[8];
-  std::memcpy(b, p, 8);
-  std::uint64_t w = 0;
-  for (int k = 7; k >= 0; --k) w = (w << 8) | b[k];
-  const std::uint64_t high = w & kHigh;
-  const std::uint64_t lead = high & (w << 1);  // 11xxxxxx
-  // 110xxxxx, but not C0 or C1, which begin only overlong forms.
-  const std::uint64_t two = lead & ~(w << 2) & ((w & kBits1To4) + kLow7);
-  return {gather(equal(w, '\n')), gather(equal(w, '\t')), gather(high & ~lead),
-          gather(two)};
-#endif
-}
-
-// m with the masks of c added from bit `at` on.
-inline void Add(Masks& m, const Masks& c, std::size_t at) {
-  m.lf |= c.lf << at;
-  m.tab |= c.tab << at;
-  m.continuation |= c.continuation << at;
-  m.two |= c.two << at;
-}
-
-// The masks of the 64 bytes at p.
-inline Masks MasksOf(const char* p) {
-  Masks m;
-  for (std::size_t i = 0; i < 64; i += kChunk) Add(m, ChunkMasks(p + i), i);
-  return m;
-}
-
-// The masks of the fewer than 64 bytes of s from `at` on: whole chunks,
-// then the chunk that ends s, moved down past what is already made, or,
-// for a text shorter than a chunk, a copy of it padded with zeros. Out of
-// the loops that inline the rest.
-[[gnu::noinline]] inline Masks LastMasks(std::string_view s, std::size_t at) {
-  const std::size_t n = s.size() - at;
-  Masks m;
-  std::size_t i = 0;
-  for (; i + kChunk <= n; i += kChunk) Add(m, ChunkMasks(s.data() + at + i), i);
-  if (i == n) return m;
-  if (s.size() >= kChunk) {
-    Masks c = ChunkMasks(s.data() + s.size() - kChunk);
-    const std::size_t skip = kChunk - (n - i);
-    c = {c.lf >> skip, c.tab >> skip, c.continuation >> skip, c.two >> skip};
-    Add(m, c, i);
-    return m;
+// The bits set in x. x86-64 does not promise the popcnt instruction (the
+// Debian baseline has none), so it is asked for once, at the first count,
+// and used when the processor has it; std::popcount would call a function
+// of about 20 instructions without it.
+#if defined(__x86_64__) && !defined(__POPCNT__)
+inline bool HasPopcount() {
+  // 0 until asked, then 1 for no and 2 for yes; any thread may ask first,
+  // and all get the same answer.
+  static std::atomic<int> known{0};
+  int k = known.load(std::memory_order_relaxed);
+  if (k == 0) {
+    unsigned a = 0;
+    unsigned b = 0;
+    unsigned c = 0;
+    unsigned d = 0;
+    k = __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_POPCNT) != 0 ? 2 : 1;
+    known.store(k, std::memory_order_relaxed);
   }
-  char chunk[kChunk] = {};
-  std::memcpy(chunk, s.data() + at, n);
-  Add(m, ChunkMasks(chunk), 0);
-  return m;
+  return k == 2;
 }
 
-// The masks of the 64 bytes of s from `at` on; bytes past its end are 0.
-inline Masks MasksAt(std::string_view s, std::size_t at) {
-  if (at >= s.size()) return {};
-  if (s.size() - at >= 64) return MasksOf(s.data() + at);
-  return LastMasks(s, at);
-}
-
-// MasksAt() where a long line's cells go on, out of the loops: once for
-// each 64 bytes of such a line.
-[[gnu::noinline]] inline Masks NextMasks(std::string_view s, std::size_t at) {
-  return MasksAt(s, at);
-}
-
-// The bits set in x (std::popcount needs an instruction that x86-64 does
-// not promise, and calls a function without it).
 inline std::size_t Count(std::uint64_t x) {
+  if (HasPopcount()) {
+    std::uint64_t n;
+    __asm__("popcnt %1, %0" : "=r"(n) : "rm"(x) : "cc");
+    return static_cast<std::size_t>(n);
+  }
   x -= (x >> 1) & 0x5555555555555555;
   x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
   x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return static_cast<std::size_t>((x * kOnes) >> 56);
+  return static_cast<std::size_t>((x * 0x0101010101010101) >> 56);
 }
+#else
+inline std::size_t Count(std::uint64_t x) {
+  return static_cast<std::size_t>(std::popcount(x));
+}
+#endif
 
-// plain::Scanner, reading the text in blocks of 64 bytes, each made into
-// masks once. A line is found and its tabs counted by a few operations on
-// the masks of the 64 bytes from its start, with no call, and its bits are
-// kept for Cells; past them, memchr finds the line feed and vector
-// compares count the tabs. Lines are best read in order: the scanner keeps
-// the last two blocks. Inlined, so that what a caller does not use of a
-// Line is not made.
-//
-// Measured by bench/run.sh (callgrind, instructions per byte of a 1 MiB
-// text; the build with both fast paths off over the one with the cells'
-// alone off): a text of line feeds alone takes 1.52 times as many
-// instructions without it, tables 1.00 to 1.22 times, plain text lines
-// 1.09 times.
-class Scanner {
- public:
-  explicit Scanner(std::string_view s) : s_(s) {}
-
-  [[gnu::always_inline]] Line ScanLine(std::size_t from) {
-    const std::size_t shift = from % 64;
-    const Masks& first = BlockAt(from / 64);
-    // Most short lines end in the block they begin in.
-    if (const std::uint64_t lf = first.lf >> shift; lf != 0) {
-      return Short(from, lf, first.tab >> shift, first.continuation >> shift,
-                   first.two >> shift);
-    }
-    const Masks& second = BlockAt(from / 64 + 1);
-    const auto join = [shift](std::uint64_t lo, std::uint64_t hi) {
-      return shift == 0 ? lo : (lo >> shift) | (hi << (64 - shift));
-    };
-    const std::uint64_t lf = join(first.lf, second.lf);
-    const std::uint64_t tab = join(first.tab, second.tab);
-    const std::uint64_t continuation =
-        join(first.continuation, second.continuation);
-    const std::uint64_t two = join(first.two, second.two);
-    if (lf != 0) return Short(from, lf, tab, continuation, two);
-    Line l;
-    l.tab_bits = tab;
-    l.continuation_bits = continuation;
-    l.two_bits = two;
-    const std::size_t rest = std::min(from + 64, s_.size());
-    const std::size_t found = s_.find('\n', rest);
-    l.end = found == std::string_view::npos ? s_.size() : found;
-    l.tabs = Count(tab) + CountTabs(Slice(s_, rest, l.end));
-    return l;
-  }
-
- private:
-  // A line of at most 64 bytes: lf holds its line feed.
-  static Line Short(std::size_t from, std::uint64_t lf, std::uint64_t tab,
-                    std::uint64_t continuation, std::uint64_t two) {
-    const std::uint64_t before = (lf & -lf) - 1;
-    Line l;
-    l.end = from + static_cast<std::size_t>(std::countr_zero(lf));
-    l.tab_bits = tab & before;
-    l.continuation_bits = continuation & before;
-    l.two_bits = two & before;
-    l.tabs = l.tab_bits == 0 ? 0 : Count(l.tab_bits);
-    return l;
-  }
-
-  struct Block {
-    std::size_t index = static_cast<std::size_t>(-1);
-    Masks masks;
-  };
-
-  const Masks& BlockAt(std::size_t b) {
-    Block& slot = blocks_[b % 2];
-    if (slot.index != b) {
-      slot.index = b;
-      slot.masks = MasksAt(s_, b * 64);
-    }
-    return slot.masks;
-  }
-
-  std::string_view s_;
-  Block blocks_[2];
+// The masks of 64 bytes, bit i for byte i.
+struct Masks {
+  std::uint64_t stops = 0;  // tabs and line feeds
+  std::uint64_t tabs = 0;
+  std::uint64_t continuation = 0;  // 10xxxxxx
+  // The bytes that "bytes less continuation bytes" would count wrong: a
+  // lead byte other than C2-DF, E1-EC, EE-EF and F1-F3, a continuation
+  // byte that no such lead asks for, and a byte where one asks for a
+  // continuation byte and finds none.
+  std::uint64_t odd = 0;
+  // The continuation bytes that the last leads ask for in the next 64.
+  std::uint64_t carry = 0;
 };
 
-// plain::Cells, but the tabs come from masks, with no search: those of the
-// line's first 64 bytes from its scan, and then those of each 64 bytes
-// after, made as the cells reach them. A cell longer than 64 bytes is
-// searched for its tab by memchr. The same masks count a cell's characters
-// without decoding when its every continuation byte ends a two-byte
-// sequence (Latin, Greek, Cyrillic, Hebrew, Arabic): it has as many as it
-// has bytes that are not continuation bytes. Any other cell, and a cell
-// across two blocks, is left uncounted.
-//
-// Measured by bench/run.sh (the build with the cells' fast path off over
-// the one with all on): tables take 1.16 to 1.86 times as many
-// instructions without it (1.45 for cells of two-byte UTF-8, 1.37 for
-// cells of one character), text without tabs the same.
-class Cells {
- public:
-  Cells(std::string_view text, std::size_t begin, const Line& line)
-      : text_(text),
-        base_(begin),
-        at_(begin),
-        tabs_(line.tab_bits),
-        continuation_(line.continuation_bits),
-        two_(line.two_bits) {}
-
-  [[gnu::always_inline]] Cell Next() {
-    if (tabs_ == 0) Refill();
-    const auto i = static_cast<std::size_t>(std::countr_zero(tabs_));
-    // The bits of the bytes up to the tab; those of earlier cells are
-    // cleared already.
-    const std::uint64_t before = tabs_ ^ (tabs_ - 1);
-    tabs_ &= tabs_ - 1;
-    const std::uint64_t continuation = continuation_ & before;
-    const std::uint64_t two = two_ & before;
-    continuation_ &= ~before;
-    two_ &= ~before;
-    Cell c{at_, base_ + i, kUncounted};
-    if (!across_) {
-      if (continuation == 0) {
-        c.characters = c.tab - c.begin;
-      } else if ((continuation & ~(two << 1)) == 0) {
-        c.characters = c.tab - c.begin - Count(continuation);
-      }
-    }
-    across_ = false;
-    at_ = c.tab + 1;
-    return c;
+// The masks of the 64 bytes at p, given the continuation bytes that the
+// bytes before them ask for.
+inline Masks MasksOf(const unsigned char* p, std::uint64_t carry) {
+  Masks m;
+  std::uint64_t high = 0;
+  __m128i v[4];
+  for (int c = 0; c < 4; ++c) {
+    std::memcpy(&v[c], p + 16 * c, 16);
+    const auto at = static_cast<unsigned>(16 * c);
+    const __m128i tab = _mm_cmpeq_epi8(v[c], _mm_set1_epi8('\t'));
+    const __m128i lf = _mm_cmpeq_epi8(v[c], _mm_set1_epi8('\n'));
+    m.tabs |= static_cast<std::uint64_t>(
+                  static_cast<unsigned>(_mm_movemask_epi8(tab)))
+              << at;
+    m.stops |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                   _mm_movemask_epi8(_mm_or_si128(tab, lf))))
+               << at;
+    high |= static_cast<std::uint64_t>(
+                static_cast<unsigned>(_mm_movemask_epi8(v[c])))
+            << at;
   }
-  std::size_t at() const { return at_; }
+  if (high == 0 && carry == 0) return m;  // ASCII
+  std::uint64_t lead2 = 0;
+  std::uint64_t lead3 = 0;
+  std::uint64_t lead4 = 0;
+  for (int c = 0; c < 4; ++c) {
+    const auto at = static_cast<unsigned>(16 * c);
+    const auto bits = [at](__m128i x) {
+      return static_cast<std::uint64_t>(
+                 static_cast<unsigned>(_mm_movemask_epi8(x)))
+             << at;
+    };
+    // Signed: continuation bytes are -128 to -65, C2-DF -62 to -33,
+    // E1-EF -31 to -17 with ED -19, F1-F3 -15 to -13.
+    const __m128i x = v[c];
+    const auto in = [x](int lo, int hi) {
+      return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(char(lo - 1))),
+                           _mm_cmplt_epi8(x, _mm_set1_epi8(char(hi + 1))));
+    };
+    m.continuation |= bits(_mm_cmplt_epi8(x, _mm_set1_epi8(-64)));
+    lead2 |= bits(in(-62, -33));
+    lead3 |= bits(
+        _mm_andnot_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(-19)), in(-31, -17)));
+    lead4 |= bits(in(-15, -13));
+  }
+  // A lead asks for its first continuation byte, and for each further one
+  // after a continuation byte; the carry holds the asks of the last leads
+  // of the 64 before: bit 0 for byte 0, bit 1 for byte 1 after one there,
+  // bit 2 for byte 2 after two.
+  const std::uint64_t cont = m.continuation;
+  const std::uint64_t any = lead2 | lead3 | lead4;
+  const std::uint64_t longer = lead3 | lead4;
+  const std::uint64_t asked =
+      (any << 1) | (carry & 1) | (((longer << 2) | (carry & 2)) & (cont << 1)) |
+      (((lead4 << 3) | (carry & 4)) & (cont << 1) & (cont << 2));
+  const std::uint64_t other = high & ~cont & ~any;
+  m.odd = (cont ^ asked) | other;
+  const auto top = [](std::uint64_t x, int bit) { return (x >> bit) & 1; };
+  m.carry = (top(any, 63) | (top(longer, 62) & top(cont, 63)) |
+             (top(lead4, 61) & top(cont, 62) & top(cont, 63))) |
+            ((top(longer, 63) | (top(lead4, 62) & top(cont, 63))) << 1) |
+            (top(lead4, 63) << 2);
+  return m;
+}
+
+class Scanner {
+ public:
+  explicit Scanner(std::string_view s)
+      : p_(reinterpret_cast<const unsigned char*>(s.data())), size_(s.size()) {}
+
+  [[gnu::always_inline]] Stop NextStop(std::size_t from) {
+    if (from >= size_) return {size_, false, 0};
+    std::size_t base = from & ~std::size_t{63};
+    Load(base);
+    std::size_t off = from - base;
+    std::uint64_t odd = 0;
+    std::size_t continuation = 0;
+    for (;;) {
+      // The bits from off on.
+      const std::uint64_t from_off = ~std::uint64_t{0} << off;
+      if (const std::uint64_t stops = m_.stops & from_off; stops != 0) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(stops));
+        // Through the stop itself, where a lead cut off asks for more.
+        const std::uint64_t upto = (stops & -stops) | ((stops & -stops) - 1);
+        odd |= m_.odd & from_off & upto;
+        if (m_.continuation != 0) {
+          continuation += Count(m_.continuation & from_off & upto);
+        }
+        return Finish(from, base + i, odd, continuation);
+      }
+      odd |= m_.odd & from_off;
+      if (m_.continuation != 0) {
+        continuation += Count(m_.continuation & from_off);
+      }
+      if (base + 64 >= size_) {
+        // The end: a lead there asks past it.
+        if (size_ - base == 64) odd |= m_.carry & 1;
+        return Finish(from, size_, odd, continuation);
+      }
+      base += 64;
+      off = 0;
+      Load(base);
+    }
+  }
+
+  std::size_t TabsOfLine(std::size_t from) {
+    if (from >= size_) return 0;
+    std::size_t base = from & ~std::size_t{63};
+    Load(base);
+    std::uint64_t from_off = ~std::uint64_t{0} << (from - base);
+    std::size_t tabs = 0;
+    for (;;) {
+      const std::uint64_t lfs = m_.stops & ~m_.tabs & from_off;
+      if (lfs != 0) {
+        return tabs + Count(m_.tabs & from_off & ((lfs & -lfs) - 1));
+      }
+      tabs += Count(m_.tabs & from_off);
+      if (base + 64 >= size_) return tabs;
+      base += 64;
+      from_off = ~std::uint64_t{0};
+      Load(base);
+    }
+  }
 
  private:
-  // Moves the masks on to the next 64 bytes that hold a tab; the line holds
-  // one more.
-  [[gnu::always_inline]] void Refill() {
-    across_ = true;
-    std::size_t next = base_ + 64;
-    Masks m = NextMasks(text_, next);
-    if (m.tab == 0) {
-      const auto* tab = static_cast<const char*>(std::memchr(
-          text_.data() + next + 64, '\t', text_.size() - next - 64));
-      next = static_cast<std::size_t>(tab - text_.data());
-      m = NextMasks(text_, next);
+  Stop Finish(std::size_t from, std::size_t at, std::uint64_t odd,
+              std::size_t continuation) const {
+    const bool tab = at < size_ && p_[at] == '\t';
+    if (odd != 0) {
+      return {
+          at, tab,
+          CountInline({reinterpret_cast<const char*>(p_) + from, at - from})};
     }
-    base_ = next;
-    tabs_ = m.tab;
-    continuation_ = m.continuation;
-    two_ = m.two;
+    return {at, tab, at - from - continuation};
   }
 
-  std::string_view text_;
-  std::size_t base_;  // where the bytes the masks are of begin
-  std::size_t at_;
-  // Of the bytes from base_ on: the tabs not yet taken, and the bytes of
-  // cells not yet taken.
-  std::uint64_t tabs_;
-  std::uint64_t continuation_;
-  std::uint64_t two_;
-  bool across_ = false;  // the next cell began before base_
+  // The masks of the 64 bytes at base, made once: with the carry of the
+  // 64 before when those were the last made, none when reading begins
+  // here (where no lead byte can come before: a scan begins at a line's or
+  // a cell's start).
+  [[gnu::always_inline]] void Load(std::size_t base) {
+    if (base == base_) return;
+    const std::uint64_t carry = base == base_ + 64 ? m_.carry : 0;
+    base_ = base;
+    if (size_ - base >= 64) {
+      m_ = MasksOf(p_ + base, carry);
+    } else {
+      m_ = LastMasks(base, carry);
+    }
+  }
+
+  // The bytes up to the end padded with zeros: out of the loops.
+  [[gnu::noinline]] Masks LastMasks(std::size_t base,
+                                    std::uint64_t carry) const {
+    unsigned char last[64] = {};
+    std::memcpy(last, p_ + base, size_ - base);
+    return MasksOf(last, carry);
+  }
+
+  const unsigned char* p_;
+  std::size_t size_;
+  std::size_t base_ = static_cast<std::size_t>(-64);  // of m_
+  Masks m_;
 };
 
 }  // namespace fast
-
-#if LOGTABLE_FAST_PATHS && !defined(LOGTABLE_NO_FAST_LINES)
 using fast::Scanner;
 #else
 using plain::Scanner;
-#endif
-// The fast Cells reads the bits that only the fast Scanner sets.
-#if LOGTABLE_FAST_PATHS && !defined(LOGTABLE_NO_FAST_LINES) && \
-    !defined(LOGTABLE_NO_FAST_CELLS)
-using fast::Cells;
-#else
-using plain::Cells;
 #endif
 
 }  // namespace logtable::text::scan
