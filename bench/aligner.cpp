@@ -1,16 +1,18 @@
 // SPDX-FileCopyrightText: 2026 The logtable developers
 // SPDX-License-Identifier: MIT
 
-// bench_aligner SHAPE aligner|quick [MIB]: aligns a text of that shape and
-// size (1 MiB unless MIB says otherwise) once, with padding 2 and no bars,
-// into a sink that keeps nothing: by ColumnAligner through a BufferedWriter
-// of 64 KiB, or by the quick aligner of bench/quick_aligner.hpp. Under
+// bench_aligner SHAPE aligner|quick [MIB [PIECE]]: aligns a text of that
+// shape and size (1 MiB unless MIB says otherwise) once, with padding 2 and
+// no bars, into a sink that keeps nothing: by ColumnAligner through a
+// BufferedWriter of 64 KiB, given the text in one write or in writes of
+// PIECE bytes, or by the quick aligner of bench/quick_aligner.hpp. Under
 // callgrind with collection limited to RunAligner or RunQuick, as
 // bench/aligner.sh does, that gives each one's instructions per byte, which
 // repeat exactly from run to run.
 // bench_aligner --list names the shapes; bench_aligner --check compares the
 // two outputs for every shape and says which differ.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,10 +45,20 @@ void KeepOrDrop(const char* p, std::size_t n, void* to) {
   if (to != nullptr) static_cast<std::string*>(to)->append(p, n);
 }
 
-[[gnu::noinline]] bool RunAligner(const std::string& text, Sink& sink) {
+[[gnu::noinline]] bool RunAligner(const std::string& text, Sink& sink,
+                                  std::size_t piece = 0) {
   logtable::io::BufferedWriter buffered(sink);
   logtable::text::ColumnAligner aligner(buffered, kSettings);
-  const bool taken = aligner.Write(text).written == text.size();
+  bool taken = true;
+  if (piece == 0) {
+    taken = aligner.Write(text).written == text.size();
+  } else {
+    for (std::size_t at = 0; at < text.size(); at += piece) {
+      const std::string_view p(text.data() + at,
+                               std::min(piece, text.size() - at));
+      taken = aligner.Write(p).written == p.size() && taken;
+    }
+  }
   const bool flushed = !aligner.Flush();
   return taken && flushed && !buffered.Flush();
 }
@@ -56,10 +68,10 @@ void KeepOrDrop(const char* p, std::size_t n, void* to) {
   out.sink(out.buf, out.n, out.to);
 }
 
-std::string Aligned(const std::string& text) {
+std::string Aligned(const std::string& text, std::size_t piece) {
   std::string kept;
   Sink sink(&kept);
-  if (!RunAligner(text, sink)) std::abort();
+  if (!RunAligner(text, sink, piece)) std::abort();
   return kept;
 }
 
@@ -83,21 +95,26 @@ int main(int argc, char** argv) {
     int differ = 0;
     for (const auto& shape : shapes) {
       const std::string text = shape.make(logtable_bench::kMiB);
-      if (Aligned(text) != QuickAligned(text)) {
-        std::printf("the outputs differ for %s\n", shape.name);
-        differ = 1;
+      const std::string quick = QuickAligned(text);
+      for (std::size_t piece : {0, 1, 7, 64}) {
+        if (Aligned(text, piece) != quick) {
+          std::printf("the outputs differ for %s in writes of %zu\n",
+                      shape.name, piece);
+          differ = 1;
+        }
       }
     }
     return differ;
   }
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: %s SHAPE aligner|quick [MIB] | --list | --check\n",
+                 "usage: %s SHAPE aligner|quick [MIB [PIECE]] | --list | "
+                 "--check\n",
                  argv[0]);
     return 2;
   }
-  const std::size_t size = (argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1) *
-                           logtable_bench::kMiB;
+  const std::size_t mib = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1;
+  const std::size_t size = mib * logtable_bench::kMiB;
   for (const auto& shape : shapes) {
     if (std::strcmp(shape.name, argv[1]) != 0) continue;
     const std::string text = shape.make(size);
@@ -108,7 +125,8 @@ int main(int argc, char** argv) {
       return 0;
     }
     Sink sink;
-    return RunAligner(text, sink) ? 0 : 1;
+    const std::size_t piece = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 0;
+    return RunAligner(text, sink, piece) ? 0 : 1;
   }
   std::fprintf(stderr, "no shape %s\n", argv[1]);
   return 2;

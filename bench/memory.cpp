@@ -82,6 +82,12 @@ int main() {
                       return std::string(n / 2, '\t') + "\n" +
                              std::string(n - n / 2 - 1, '\t');
                     }});
+  // A column block of two lines every three lines (goal: below 1.25 times
+  // the text).
+  shapes.push_back({"dense", [](std::size_t n) {
+                      return logtable_bench::Repeat(
+                          "ab\tcd\tef\nab\tcd\tef\nab\tcd\n", n);
+                    }});
   shapes.push_back({"lf+plain", [](std::size_t n) {
                       std::string s(n, 'x');
                       s[0] = '\n';

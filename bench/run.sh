@@ -16,18 +16,15 @@ build=$root/build-bench/bench
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DLOGTABLE_STATIC=ON \
   -DLOGTABLE_BUILD_BENCH=ON -DLOGTABLE_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" --parallel >/dev/null
-# The aligner with its fast paths off: all of them, and the cells alone
-# (the fast cells read the fast scanner's masks, so the scanner cannot go
-# alone).
-declare -A plain_flags=([all-off]="-DLOGTABLE_FAST_PATHS=OFF"
-  [cells-off]="-DCMAKE_CXX_FLAGS=-DLOGTABLE_NO_FAST_CELLS")
+# The aligner at each level of LOGTABLE_FAST_PATHS below the default: a
+# level's gain is the count at the level below over its own.
 variants=()
-for name in all-off cells-off; do
-  cmake -S "$root" -B "$build-$name" -DCMAKE_BUILD_TYPE=Release \
+for level in 1 0; do
+  cmake -S "$root" -B "$build-level$level" -DCMAKE_BUILD_TYPE=Release \
     -DLOGTABLE_BUILD_BENCH=ON -DLOGTABLE_BUILD_TESTS=OFF -DLOGTABLE_PROGRAM=OFF \
-    -DLOGTABLE_INSTALL=OFF "${plain_flags[$name]}" >/dev/null
-  cmake --build "$build-$name" --parallel --target bench_aligner >/dev/null
-  variants+=("$name=$build-$name/bench/bench_aligner")
+    -DLOGTABLE_INSTALL=OFF -DLOGTABLE_FAST_PATHS=$level >/dev/null
+  cmake --build "$build-level$level" --parallel --target bench_aligner >/dev/null
+  variants+=("level$level=$build-level$level/bench/bench_aligner")
 done
 
 echo "== start-up"
@@ -64,7 +61,9 @@ echo "== throughput (bytes of message per second, median of 5)"
     }'
 
 echo
-echo "== the aligner against a quick two-pass aligner, and its fast paths"
+echo "== the aligner against a quick two-pass aligner, and each level of fast"
+echo "   paths (level 2 is the default; level1 over it is the scanner's gain,"
+echo "   level0 over level1 the short copy's)"
 "$root/bench/aligner.sh" "$build/bench/bench_aligner" "${variants[@]}"
 
 echo

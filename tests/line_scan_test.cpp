@@ -45,6 +45,7 @@ TEST(LineScanTest, CountsInlineAsDecodeDoes) {
   }
 }
 
+#if LOGTABLE_FAST_SCANNER
 // Short lines; lines of many cells across blocks of 64 bytes; long runs of
 // well-formed text of each length, so that sequences cross the blocks at
 // every place; and every class of byte.
@@ -86,6 +87,8 @@ TEST(LineScanTest, FastTwinAgreesWithPlainOne) {
     }
   }
 }
+
+#endif  // LOGTABLE_FAST_SCANNER
 
 }  // namespace
 }  // namespace logtable::text::scan

@@ -28,13 +28,12 @@
 // gain is the count at its level over the count at the level below
 // (bench/run.sh prints them):
 //
-//   0  the plain twins alone: memcpy, memchr and byte loops
-//   1  Writer's inline copy of short pieces
+//   0  the plain twins alone: memcpy and byte loops
+//   1  Writer's inline copy of short pieces (writer.hpp)
 //   2  the aligner's scanner: 64 bytes at a time into bit masks, with the
-//      processor's population count where it has one
-//   3  the aligner's lines of cells and padding put under one bound check
+//      processor's population count where it has one (line_scan.hpp)
 //
-// Unset, it is 3. CMake's LOGTABLE_FAST_PATHS (ON, OFF or a level) sets it
+// Unset, it is 2. CMake's LOGTABLE_FAST_PATHS (ON, OFF or a level) sets it
 // for the library and for everything that links it, since writer.hpp's
 // inline Write() depends on it.
 //
@@ -64,7 +63,7 @@
 #endif
 
 #ifndef LOGTABLE_FAST_PATHS
-#define LOGTABLE_FAST_PATHS 3
+#define LOGTABLE_FAST_PATHS 2
 #endif
 
 #endif  // LOGTABLE_UTILS_CONFIG_HPP_

@@ -105,6 +105,8 @@ class Buffer {
 
   void Clear() { size_ = 0; }
   void PopBack() { --size_; }
+  // Takes in the next n elements of the room, which the caller has filled.
+  void Extend(std::size_t n) { size_ += n; }
 
   // Empties it and gives its memory back.
   void Release() {

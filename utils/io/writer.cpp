@@ -77,10 +77,15 @@ std::error_code Writer::Flush() {
 
 std::error_code Writer::DoFlush() { return {}; }
 
-// Bytes that do not fit in the room left, and writes of nothing.
+// Bytes that do not fit in the room left, and writes of nothing: into a
+// writer without a buffer, each of its writes, so it does no more.
 WriteResult Writer::WriteSlow(std::string_view bytes) {
   if (bytes.empty() || end_ == start_) return DoWrite(bytes);
-  // Fill the room left, and hand the full buffer on.
+  return FillAndHandOn(bytes);
+}
+
+// Fills the room left, and hands the full buffer on.
+WriteResult Writer::FillAndHandOn(std::string_view bytes) {
   std::size_t fill = 0;
   if (current_ != start_) {
     const std::size_t held = buffered().size();

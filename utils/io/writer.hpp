@@ -58,10 +58,6 @@
 //   const std::string_view pieces[] = {"INFO\t", message, "\n"};
 //   std::error_code e = io::WriteExactly(out, pieces);
 //
-// Claim(n) is for a writer that puts many small pieces at once (the
-// aligner, a line of cells and padding): n bytes of the room left, to be
-// filled at once, under one bound check; or null when they do not fit.
-//
 // A Writer reports failures as values and never throws. Running out of
 // memory is std::errc::not_enough_memory. A writer that passes bytes on
 // (the aligner, BufferedWriter) refuses a write or flush into itself made
@@ -74,6 +70,7 @@
 #define LOGTABLE_UTILS_IO_WRITER_HPP_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string_view>
@@ -112,14 +109,6 @@ class LOGTABLE_API Writer {
   // Hands what is buffered to DoWrite(), then calls DoFlush().
   [[nodiscard]] std::error_code Flush();
 
-  // Where n bytes, 0 < n <= the room left, go; null when they do not fit.
-  char* Claim(std::size_t n) {
-    if (n > room()) return nullptr;
-    char* const at = current_;
-    current_ += n;
-    return at;
-  }
-
  protected:
   // Takes the buffered bytes, or bytes that do not fit in the room left:
   // all of them, for a writer without a buffer.
@@ -140,10 +129,6 @@ class LOGTABLE_API Writer {
     return {start_, static_cast<std::size_t>(current_ - start_)};
   }
 
- private:
-  [[nodiscard]] WriteResult WriteSlow(std::string_view bytes);
-  [[nodiscard]] WriteResult HandOnBuffer();
-
   // Copies bytes to `to`: a run of up to 16, the common piece of a table,
   // by two loads and two stores that overlap, with no call; a longer one by
   // memcpy. Below level 1 of LOGTABLE_FAST_PATHS it is memcpy alone, its
@@ -158,9 +143,9 @@ class LOGTABLE_API Writer {
     if (n > 16) {
       std::memcpy(to, from, n);
     } else if (n >= 8) {
-      CopyTwo<8>(to, from, n);
+      CopyTwo<std::uint64_t>(to, from, n);
     } else if (n >= 4) {
-      CopyTwo<4>(to, from, n);
+      CopyTwo<std::uint32_t>(to, from, n);
     } else if (n > 0) {
       to[0] = from[0];
       to[n / 2] = from[n / 2];
@@ -171,16 +156,24 @@ class LOGTABLE_API Writer {
 #endif
   }
 
-  // The first and the last k of the n bytes, k <= n <= 2k.
-  template <std::size_t k>
+  // The first and the last k = sizeof(Word) of the n bytes, k <= n <= 2k,
+  // in two words (no array, which would bring the stack protector's check
+  // into every writer's slow path).
+  template <class Word>
   static void CopyTwo(char* to, const char* from, std::size_t n) {
-    char head[k];
-    char tail[k];
-    std::memcpy(head, from, k);
-    std::memcpy(tail, from + n - k, k);
-    std::memcpy(to, head, k);
-    std::memcpy(to + n - k, tail, k);
+    constexpr std::size_t k = sizeof(Word);
+    Word head;
+    Word tail;
+    std::memcpy(&head, from, k);
+    std::memcpy(&tail, from + n - k, k);
+    std::memcpy(to, &head, k);
+    std::memcpy(to + n - k, &tail, k);
   }
+
+ private:
+  [[nodiscard]] WriteResult WriteSlow(std::string_view bytes);
+  [[nodiscard]] WriteResult FillAndHandOn(std::string_view bytes);
+  [[nodiscard]] WriteResult HandOnBuffer();
 
   std::size_t room() const { return static_cast<std::size_t>(end_ - current_); }
 

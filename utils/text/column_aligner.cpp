@@ -26,8 +26,7 @@
 // The main path follows, top to bottom: taking pieces and lines, measuring,
 // then writing out. The scanner reads the text stop by stop, each tab and
 // line feed, and counts characters on the way (line_scan.hpp: a plain one
-// and a fast twin). Writing a line into a writer with room for all of it
-// is a fast path of its own, at the end of this file.
+// and a fast twin).
 
 #include "utils/text/column_aligner.hpp"
 
@@ -102,17 +101,25 @@ ColumnAligner::~ColumnAligner() { (void)Flush(); }
 // Taking text.
 
 io::WriteResult ColumnAligner::DoWrite(std::string_view bytes) {
-  // A short write that ends no line: copied, and measured with its line.
-  if (bytes.size() <= kShortWrite && !bytes.empty() && !writing_ && !error_ &&
-      bytes.size() <= text_.capacity() - text_.size() &&
-      std::memchr(bytes.data(), '\n', bytes.size()) == nullptr) {
+  // A short write that ends no line, into the room there is: copied, and
+  // measured with its line.
+  const std::size_t n = bytes.size();
+  if (n - 1 < kShortWrite && n <= text_.capacity() - text_.size() &&
+      !writing_ && !error_ &&
+      std::find(bytes.begin(), bytes.end(), '\n') == bytes.end()) {
     if (!open_) {
       open_ = true;
       open_at_ = text_.size();
     }
-    (void)text_.Append(bytes);  // the room is there
-    return {bytes.size(), {}};
+    Copy(text_.data() + text_.size(), bytes);
+    text_.Extend(n);
+    return {n, {}};
   }
+  return WriteOne(bytes);
+}
+
+// Out of line, so that the short write above stays short.
+io::WriteResult ColumnAligner::WriteOne(std::string_view bytes) {
   return WriteGathered(std::span(&bytes, 1));
 }
 
@@ -172,7 +179,9 @@ std::error_code ColumnAligner::EndHeldLine() {
   open_ = false;
   scan::Scanner line(text_.view());
   std::size_t end = 0;
-  if (!Measure(line, open_at_, 0, {}, end)) return io::OutOfMemory();
+  if (!Measure(line, line.NextStop(open_at_), open_at_, 0, {}, end)) {
+    return io::OutOfMemory();
+  }
   return last_ > 0 ? std::error_code() : WriteOut();
 }
 
@@ -210,11 +219,18 @@ std::error_code ColumnAligner::TakeLines(Place& place) {
     const scan::Stop first = lines.NextStop(at);
     if (!first.tab && first.at < piece.size()) {  // a line without a tab
       if (run == at) {
-        // The first of a run: all that is held goes out before it.
-        if (batch < at && !hold_batch()) return io::OutOfMemory();
-        if (!text_.empty()) {
-          if (std::error_code e = WriteOut()) return e;
+        // The first of a run: all that is held goes out before it; when
+        // that is only lines of this piece, from the piece, with the masks
+        // its scanner has made.
+        std::error_code e;
+        if (batch < at && text_.empty()) {
+          e = WriteOut(lines, piece, batch, at);
+        } else if (batch < at && !hold_batch()) {
+          return io::OutOfMemory();
+        } else if (!text_.empty()) {
+          e = WriteOut();
         }
+        if (e) return e;
       }
       at = batch = first.at + 1;
       continue;
@@ -224,7 +240,7 @@ std::error_code ColumnAligner::TakeLines(Place& place) {
       // Logical offsets: the bytes from batch on follow the held text.
       const std::size_t offset = text_.size() - batch;
       std::size_t end = 0;
-      if (!Measure(lines, at, offset, {piece.data() + batch}, end)) {
+      if (!Measure(lines, first, at, offset, {piece.data() + batch}, end)) {
         return io::OutOfMemory();
       }
       at = run = end + 1;
@@ -256,13 +272,13 @@ std::error_code ColumnAligner::TakeLines(Place& place) {
 }
 
 // Measures the line that begins at `from` in what `line` reads (at `offset`
-// in the held text): each column cell widens its block, and the last
-// line's cells that start blocks this one reaches are measured again and
-// their blocks numbered. end is where its line feed is, or the text's end.
-// False when memory runs out.
+// in the held text), whose first stop is found: each column cell widens its
+// block, and the last line's cells that start blocks this one reaches are
+// measured again and their blocks numbered. end is where its line feed is, or
+// the text's end. False when memory runs out.
 template <class Scanner>
-bool ColumnAligner::Measure(Scanner& line, std::size_t from, std::size_t offset,
-                            Held held, std::size_t& end) {
+bool ColumnAligner::Measure(Scanner& line, scan::Stop stop, std::size_t from,
+                            std::size_t offset, Held held, std::size_t& end) {
   const AlignerSettings s = settings_;
   const std::size_t above = above_;
   const std::size_t last = last_;
@@ -273,31 +289,31 @@ bool ColumnAligner::Measure(Scanner& line, std::size_t from, std::size_t offset,
                                     new_cells_end_ - new_cells_);
   scan::Scanner again(last_cells);
   std::size_t again_at = 0;
+  std::size_t* widths = widths_.data();
   std::size_t k = 0;
   std::size_t at = from;
   std::size_t new_cells = 0;
-  for (;; ++k) {
-    const scan::Stop stop = line.NextStop(at);
-    if (!stop.tab) {
-      end = stop.at;
-      break;
-    }
-    const std::size_t width = WidthOf(s, stop.characters);
+  for (; stop.tab; ++k) {
     if (k < continued) {
-      std::size_t& w = widths_[numbers.Of(k)];
-      w = std::max(w, width);
+      std::size_t& w = widths[numbers.Of(k)];
+      w = std::max(w, WidthOf(s, stop.characters));
     } else if (k < last) {
       // The last line's block in this column goes on here.
       const scan::Stop cell = again.NextStop(again_at);
       again_at = cell.at + 1;
-      if (!widths_.PushBack(std::max(width, WidthOf(s, cell.characters)))) {
+      if (!widths_.PushBack(std::max(WidthOf(s, stop.characters),
+                                     WidthOf(s, cell.characters)))) {
         return false;
       }
+      widths = widths_.data();
     } else if (k == last) {
       new_cells = offset + at;
     }
     at = stop.at + 1;
+    stop = line.NextStop(at);
   }
+  end = stop.at;
+  if (!line.well_formed()) well_formed_ = false;
   if (!numbers_.EndLine(above, last, k)) return false;
   assert(widths_.size() == numbers_.next() && "a width for every block");
   above_ = last;
@@ -338,7 +354,9 @@ std::error_code ColumnAligner::DoFlush() {
     open_ = false;
     scan::Scanner line(text_.view());
     std::size_t end = 0;
-    if (!Measure(line, open_at_, 0, {}, end)) e = io::OutOfMemory();
+    if (!Measure(line, line.NextStop(open_at_), open_at_, 0, {}, end)) {
+      e = io::OutOfMemory();
+    }
   }
   if (e) {
     Clear();
@@ -363,6 +381,7 @@ void ColumnAligner::Clear() {
   numbers_.Clear();
   open_ = false;
   open_at_ = above_ = last_ = new_cells_ = new_cells_end_ = 0;
+  well_formed_ = true;
   if (text_.capacity() > kKeptCapacity) text_.Release();
   if (pad_.capacity() > kKeptCapacity) pad_.Release();
   if (widths_.capacity() * sizeof(std::size_t) > kKeptCapacity) {
@@ -378,9 +397,17 @@ void ColumnAligner::Clear() {
 // Writes out the held text, whose lines are all measured, and empties the
 // aligner, whatever happens.
 std::error_code ColumnAligner::WriteOut() {
+  scan::Scanner lines(text_.view(), well_formed_);
+  return WriteOut(lines, text_.view(), 0, text_.size());
+}
+
+// The same for the lines measured in [from, end) of what `lines` reads.
+template <class Scanner>
+std::error_code ColumnAligner::WriteOut(Scanner& lines, std::string_view text,
+                                        std::size_t from, std::size_t end) {
   numbers_.Clear();  // numbered again, in the same order
   std::error_code e;
-  if (!WriteLines(text_.view())) e = TakeWriteError();
+  if (!WriteLines(lines, text, from, end)) e = TakeWriteError();
   Clear();
   return e;
 }
@@ -390,15 +417,17 @@ std::error_code ColumnAligner::WriteOut() {
 // out. The loop keeps what it uses in locals: each byte written through
 // out_ could otherwise be a write to any member, which the compiler would
 // have to load again.
-bool ColumnAligner::WriteLines(std::string_view text) {
+template <class Scanner>
+bool ColumnAligner::WriteLines(Scanner& lines, std::string_view text,
+                               std::size_t from, std::size_t end) {
   const AlignerSettings s = settings_;
   const std::size_t* const widths = widths_.data();
   io::Writer& out = out_;
-  scan::Scanner lines(text);
-  scan::Scanner ahead(text);  // the tabs of the line below, when needed
+  const std::string_view measured = Slice(text, 0, end);
+  Scanner ahead(measured);  // the tabs of the line below, when needed
   std::size_t above = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
+  std::size_t at = from;
+  while (at < end) {
     BlockNumbers::Reader numbers = numbers_.reader();
     const std::size_t first = numbers_.next();
     std::size_t below = 0;
@@ -415,7 +444,7 @@ bool ColumnAligner::WriteLines(std::string_view text) {
         if (!looked) {
           looked = true;
           const void* lf =
-              std::memchr(text.data() + stop.at, '\n', text.size() - stop.at);
+              std::memchr(text.data() + stop.at, '\n', end - stop.at);
           if (lf != nullptr) {
             below = ahead.TabsOfLine(
                 static_cast<std::size_t>(static_cast<const char*>(lf) -
@@ -437,7 +466,7 @@ bool ColumnAligner::WriteLines(std::string_view text) {
     }
     if (k > 0 && s.bars && !Emit(out, "|"sv)) return false;
     if (!Emit(out, Slice(text, at, stop.at))) return false;
-    if (stop.at < text.size() && !Emit(out, "\n"sv)) return false;
+    if (stop.at < end && !Emit(out, "\n"sv)) return false;
     if (!numbers_.EndLine(above, k, below)) {
       write_error_ = io::OutOfMemory();
       return false;

@@ -29,9 +29,7 @@
 // cell included even when it is empty. Each line ends with one line feed.
 // The cell texts, padding runs, bars and line feeds of a line with a tab go
 // out as separate writes, and empty ones are not written; a padding run
-// longer than 64 KiB goes out in writes of 64 KiB. (Into a writer with a
-// buffer, such as BufferedWriter, a line whose output fits in the room left
-// is put there at once: the same bytes.)
+// longer than 64 KiB goes out in writes of 64 KiB.
 //
 // Text is held until Flush(), except that a line with no tab closes every
 // column block: at its end everything collected is written out at once.
@@ -86,6 +84,9 @@
 #include "block_numbers.hpp"
 
 namespace logtable::text {
+namespace scan {
+struct Stop;
+}  // namespace scan
 
 struct AlignerSettings {
   std::size_t min_width = 0;  // the least width of a column, padding included
@@ -111,6 +112,8 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
 
  private:
   io::WriteResult DoWrite(std::string_view bytes) override;
+  [[gnu::noinline]] LOGTABLE_LOCAL io::WriteResult WriteOne(
+      std::string_view bytes);
   std::error_code DoFlush() override;
 
   // Where taking is in the pieces of a write.
@@ -152,7 +155,8 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeLines(Place& place);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code EndHeldLine();
   template <class Scanner>
-  [[nodiscard]] LOGTABLE_LOCAL bool Measure(Scanner& line, std::size_t from,
+  [[nodiscard]] LOGTABLE_LOCAL bool Measure(Scanner& line, scan::Stop stop,
+                                            std::size_t from,
                                             std::size_t offset, Held held,
                                             std::size_t& end);
   [[nodiscard]] LOGTABLE_LOCAL bool Hold(std::string_view bytes,
@@ -160,7 +164,16 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   [[nodiscard]] LOGTABLE_LOCAL std::error_code Fail(std::error_code e);
   LOGTABLE_LOCAL void Clear();
   [[nodiscard]] LOGTABLE_LOCAL std::error_code WriteOut();
-  [[nodiscard]] LOGTABLE_LOCAL bool WriteLines(std::string_view text);
+  template <class Scanner>
+  [[nodiscard]] LOGTABLE_LOCAL std::error_code WriteOut(Scanner& lines,
+                                                        std::string_view text,
+                                                        std::size_t from,
+                                                        std::size_t end);
+  template <class Scanner>
+  [[nodiscard]] LOGTABLE_LOCAL bool WriteLines(Scanner& lines,
+                                               std::string_view text,
+                                               std::size_t from,
+                                               std::size_t end);
   [[nodiscard]] LOGTABLE_LOCAL bool Emit(io::Writer& out,
                                          std::string_view bytes);
   [[gnu::noinline]] LOGTABLE_LOCAL bool Failed(std::error_code e);
@@ -181,6 +194,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   std::size_t last_ = 0;
   std::size_t new_cells_ = 0;
   std::size_t new_cells_end_ = 0;
+  bool well_formed_ = true;        // no cell held counted by decoding
   bool writing_ = false;           // inside a write or flush
   std::error_code error_;          // the first failure, until Flush()
   std::error_code write_error_;    // the failure that ended a write-out

@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 #include "../config.hpp"
 #include "slice.hpp"
@@ -97,7 +98,8 @@ namespace plain {
 
 class Scanner {
  public:
-  explicit Scanner(std::string_view s) : s_(s) {}
+  explicit Scanner(std::string_view s, bool /*well_formed*/ = false) : s_(s) {}
+  bool well_formed() const { return false; }
 
   Stop NextStop(std::size_t from) {
     std::size_t i = from;
@@ -176,7 +178,8 @@ struct Masks {
 
 // The masks of the 64 bytes at p, given the continuation bytes that the
 // bytes before them ask for.
-inline Masks MasksOf(const unsigned char* p, std::uint64_t carry) {
+inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
+                     bool well_formed) {
   Masks m;
   std::uint64_t high = 0;
   __m128i v[4];
@@ -196,6 +199,15 @@ inline Masks MasksOf(const unsigned char* p, std::uint64_t carry) {
             << at;
   }
   if (high == 0 && carry == 0) return m;  // ASCII
+  if (well_formed) {
+    for (int c = 0; c < 4; ++c) {
+      m.continuation |=
+          static_cast<std::uint64_t>(static_cast<unsigned>(
+              _mm_movemask_epi8(_mm_cmplt_epi8(v[c], _mm_set1_epi8(-64)))))
+          << (16 * c);
+    }
+    return m;
+  }
   std::uint64_t lead2 = 0;
   std::uint64_t lead3 = 0;
   std::uint64_t lead4 = 0;
@@ -241,42 +253,38 @@ inline Masks MasksOf(const unsigned char* p, std::uint64_t carry) {
 
 class Scanner {
  public:
-  explicit Scanner(std::string_view s)
-      : p_(reinterpret_cast<const unsigned char*>(s.data())), size_(s.size()) {}
+  // A text whose column cells a scanner has read before, finding all
+  // well-formed (well_formed() of that scanner), is read again with
+  // continuation bytes alone.
+  explicit Scanner(std::string_view s, bool well_formed = false)
+      : p_(reinterpret_cast<const unsigned char*>(s.data())),
+        size_(s.size()),
+        well_formed_(well_formed) {}
 
+  // No stop so far counted a byte outside the well-formed sequences that
+  // the masks count.
+  bool well_formed() const { return !odd_seen_; }
+
+  // Most stops are in the 64 bytes where the last one was: read off their
+  // masks with a few operations and no loop.
   [[gnu::always_inline]] Stop NextStop(std::size_t from) {
-    if (from >= size_) return {size_, false, 0};
-    std::size_t base = from & ~std::size_t{63};
-    Load(base);
-    std::size_t off = from - base;
-    std::uint64_t odd = 0;
-    std::size_t continuation = 0;
-    for (;;) {
-      // The bits from off on.
-      const std::uint64_t from_off = ~std::uint64_t{0} << off;
-      if (const std::uint64_t stops = m_.stops & from_off; stops != 0) {
-        const auto i = static_cast<std::size_t>(std::countr_zero(stops));
+    const std::size_t off = from - base_;
+    if (off < 64) {
+      if (const std::uint64_t rest = m_.stops >> off; rest != 0) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(rest));
+        const bool tab = ((m_.tabs >> off) >> i & 1) != 0;
+        if ((m_.odd | m_.continuation) == 0) return {from + i, tab, i};
         // Through the stop itself, where a lead cut off asks for more.
-        const std::uint64_t upto = (stops & -stops) | ((stops & -stops) - 1);
-        odd |= m_.odd & from_off & upto;
-        if (m_.continuation != 0) {
-          continuation += Count(m_.continuation & from_off & upto);
+        const std::uint64_t span = (rest ^ (rest - 1)) << off;
+        if ((m_.odd & span) == 0) {
+          return {from + i, tab, i - Count(m_.continuation & span)};
         }
-        return Finish(from, base + i, odd, continuation);
+        odd_seen_ = true;
+        return {from + i, tab,
+                CountInline({reinterpret_cast<const char*>(p_) + from, i})};
       }
-      odd |= m_.odd & from_off;
-      if (m_.continuation != 0) {
-        continuation += Count(m_.continuation & from_off);
-      }
-      if (base + 64 >= size_) {
-        // The end: a lead there asks past it.
-        if (size_ - base == 64) odd |= m_.carry & 1;
-        return Finish(from, size_, odd, continuation);
-      }
-      base += 64;
-      off = 0;
-      Load(base);
     }
+    return NextStopAcross(from);
   }
 
   std::size_t TabsOfLine(std::size_t from) {
@@ -299,10 +307,43 @@ class Scanner {
   }
 
  private:
+  // A stop in later 64 bytes than the last one, or past the end.
+  [[gnu::noinline]] Stop NextStopAcross(std::size_t from) {
+    if (from >= size_) return {size_, false, 0};
+    std::size_t base = from & ~std::size_t{63};
+    Load(base);
+    std::size_t off = from - base;
+    std::uint64_t odd = 0;
+    std::size_t continuation = 0;
+    for (;;) {
+      // The bits from off on.
+      const std::uint64_t from_off = ~std::uint64_t{0} << off;
+      if (const std::uint64_t stops = m_.stops & from_off; stops != 0) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(stops));
+        // Through the stop itself, where a lead cut off asks for more.
+        const std::uint64_t upto = stops ^ (stops - 1);
+        odd |= m_.odd & from_off & upto;
+        continuation += Count(m_.continuation & from_off & upto);
+        return Finish(from, base + i, odd, continuation);
+      }
+      odd |= m_.odd & from_off;
+      continuation += Count(m_.continuation & from_off);
+      if (base + 64 >= size_) {
+        // The end: a lead there asks past it.
+        if (size_ - base == 64) odd |= m_.carry & 1;
+        return Finish(from, size_, odd, continuation);
+      }
+      base += 64;
+      off = 0;
+      Load(base);
+    }
+  }
+
   Stop Finish(std::size_t from, std::size_t at, std::uint64_t odd,
-              std::size_t continuation) const {
+              std::size_t continuation) {
     const bool tab = at < size_ && p_[at] == '\t';
     if (odd != 0) {
+      odd_seen_ = true;
       return {
           at, tab,
           CountInline({reinterpret_cast<const char*>(p_) + from, at - from})};
@@ -311,15 +352,24 @@ class Scanner {
   }
 
   // The masks of the 64 bytes at base, made once: with the carry of the
-  // 64 before when those were the last made, none when reading begins
-  // here (where no lead byte can come before: a scan begins at a line's or
-  // a cell's start).
+  // 64 before when those were made last, none when reading begins here
+  // (where no lead byte can come before: a scan begins at a line's or a
+  // cell's start, and a carry missed only sends a cell to CountInline()).
+  // The masks of the 64 bytes before stay at hand, for a writer that goes
+  // back over the lines just read.
   [[gnu::always_inline]] void Load(std::size_t base) {
     if (base == base_) return;
+    if (base == previous_base_) {
+      std::swap(m_, previous_);
+      std::swap(base_, previous_base_);
+      return;
+    }
     const std::uint64_t carry = base == base_ + 64 ? m_.carry : 0;
+    previous_ = m_;
+    previous_base_ = base_;
     base_ = base;
     if (size_ - base >= 64) {
-      m_ = MasksOf(p_ + base, carry);
+      m_ = MasksOf(p_ + base, carry, well_formed_);
     } else {
       m_ = LastMasks(base, carry);
     }
@@ -330,13 +380,17 @@ class Scanner {
                                     std::uint64_t carry) const {
     unsigned char last[64] = {};
     std::memcpy(last, p_ + base, size_ - base);
-    return MasksOf(last, carry);
+    return MasksOf(last, carry, well_formed_);
   }
 
   const unsigned char* p_;
   std::size_t size_;
+  bool well_formed_;
+  bool odd_seen_ = false;
   std::size_t base_ = static_cast<std::size_t>(-64);  // of m_
   Masks m_;
+  std::size_t previous_base_ = static_cast<std::size_t>(-64);
+  Masks previous_;
 };
 
 }  // namespace fast
