@@ -10,7 +10,8 @@
 // bench/aligner.sh does, that gives each one's instructions per byte, which
 // repeat exactly from run to run.
 // bench_aligner --list names the shapes; bench_aligner --check compares the
-// two outputs for every shape and says which differ.
+// two outputs for every shape and says which differ; bench_aligner --text
+// SHAPE [MIB] writes the text of a shape to standard output.
 
 #include <algorithm>
 #include <cstdio>
@@ -87,6 +88,17 @@ std::string QuickAligned(const std::string& text) {
 
 int main(int argc, char** argv) {
   const auto& shapes = logtable_bench::AlignerShapes();
+  if (argc >= 3 && std::strcmp(argv[1], "--text") == 0) {
+    const std::size_t mib = argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1;
+    for (const auto& shape : shapes) {
+      if (std::strcmp(shape.name, argv[2]) != 0) continue;
+      const std::string text = shape.make(mib * logtable_bench::kMiB);
+      return std::fwrite(text.data(), 1, text.size(), stdout) == text.size()
+                 ? 0
+                 : 1;
+    }
+    return 2;
+  }
   if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
     for (const auto& shape : shapes) std::printf("%s\n", shape.name);
     return 0;

@@ -5,8 +5,9 @@
 # instructions and size against the C reference, throughput of every message
 # shape at 1 MiB and 64 MiB against memcpy, the aligner's instructions per
 # byte against a quick two-pass aligner with the gain of each fast path,
-# WriteTable's instructions per byte for each shape, and peak memory for
-# 64 MiB messages.
+# and in small writes, the aligner's wall time against memcpy's, WriteTable's
+# instructions per byte for each shape, and peak memory for 64 MiB
+# messages.
 # Needs valgrind, GNU time and Google Benchmark (libbenchmark-dev).
 set -euo pipefail
 
@@ -65,6 +66,10 @@ echo "== the aligner against a quick two-pass aligner, and each level of fast"
 echo "   paths (level 2 is the default; level1 over it is the scanner's gain,"
 echo "   level0 over level1 the short copy's)"
 "$root/bench/aligner.sh" "$build/bench/bench_aligner" "${variants[@]}"
+
+echo
+echo "== the aligner against memcpy, paired wall time at 64 MiB"
+"$root/bench/floor.sh" "$build"
 
 echo
 echo "== instructions inside WriteTable per byte of a 1 MiB message (callgrind)"

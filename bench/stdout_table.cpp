@@ -8,10 +8,14 @@
 // gathered by a BufferedWriter of 64 KiB or, with --unbuffered, one
 // write(2) per piece. bench/column.sh times it against
 // `column -t -s TAB -o '|'`, whose output is the same.
+// stdout_table FILE --copy: reads FILE and writes it as it is, copied by
+// memcpy into a buffer of 64 KiB and written a buffer at a time: the floor
+// bench/floor.sh measures the aligner against.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "utils/io/buffered_writer.hpp"
@@ -42,10 +46,23 @@ int main(int argc, char** argv) {
   if (std::string_view(argv[1]) == "--text") {
     return io::WriteExactly(out, Table()) ? 1 : 0;
   }
-  std::ifstream file(argv[1], std::ios::binary);
-  const std::string text(std::istreambuf_iterator<char>(file), {});
+  // Read whole, in one read: a byte at a time would cost more than the
+  // aligning it is there to time.
+  std::ifstream file(argv[1], std::ios::binary | std::ios::ate);
+  std::string text(static_cast<std::size_t>(file.tellg()), '\0');
+  file.seekg(0);
+  file.read(text.data(), static_cast<std::streamsize>(text.size()));
   const std::string_view mode = argc > 2 ? argv[2] : "";
   const text::AlignerSettings settings{.padding = 0, .bars = true};
+  if (mode == "--copy") {
+    static char buffer[64 << 10];
+    for (std::size_t at = 0; at < text.size(); at += sizeof buffer) {
+      const std::size_t n = std::min(sizeof buffer, text.size() - at);
+      std::memcpy(buffer, text.data() + at, n);
+      if (io::WriteExactly(out, std::string_view(buffer, n))) return 1;
+    }
+    return 0;
+  }
   if (mode == "--unbuffered") {
     text::ColumnAligner aligner(out, settings);
     (void)aligner.Write(text);

@@ -268,6 +268,30 @@ TEST(BufferedWriterTest, WritesOfNothingReachTheWriter) {
   EXPECT_EQ(out.writes, std::vector<std::string>{"ab"});
 }
 
+// Destroyed, it passes on what it holds, as stdio and iostreams do; a
+// failure then is lost, and nothing is passed on twice.
+TEST(BufferedWriterTest, DestroyedPassesOnWhatItHolds) {
+  RecordingWriter out;
+  {
+    BufferedWriter buffered(out, 8);
+    EXPECT_FALSE(buffered.Write("abc").error);
+  }
+  EXPECT_EQ(out.writes, std::vector<std::string>{"abc"});
+  RecordingWriter failing(Fault::kFail, 0);
+  {
+    BufferedWriter buffered(failing, 8);
+    EXPECT_FALSE(buffered.Write("abc").error);
+  }
+  EXPECT_TRUE(failing.writes.empty());
+  RecordingWriter flushed;
+  {
+    BufferedWriter buffered(flushed, 8);
+    EXPECT_FALSE(buffered.Write("abc").error);
+    EXPECT_FALSE(buffered.Flush());
+  }
+  EXPECT_EQ(flushed.writes, std::vector<std::string>{"abc"});
+}
+
 TEST(BufferedWriterTest, ZeroCapacityBuffersNothing) {
   RecordingWriter out;
   BufferedWriter buffered(out, 0);

@@ -313,6 +313,23 @@ TEST(ColumnAlignerTest, PiecesLargerThanMemoryAreRefused) {
   EXPECT_TRUE(out.writes.empty());
 }
 
+// Destroyed, the aligner writes out what it holds, an unfinished line too;
+// after a failure it writes nothing more.
+TEST(ColumnAlignerTest, DestroyedWritesOutWhatItHolds) {
+  RecordingWriter out;
+  {
+    ColumnAligner aligner(out, kTable);
+    (void)aligner.Write("a\tb\ncc\td");
+  }
+  EXPECT_EQ(out.Joined(), "a    |b\ncc   |d");
+  RecordingWriter failing(Fault::kFail, 1);
+  {
+    ColumnAligner aligner(failing, kTable);
+    (void)aligner.Write("a\tb\nplain\nc\td\n");
+  }
+  EXPECT_EQ(failing.Joined(), "a");
+}
+
 // A flushed aligner starts afresh: no width, held line or tab carries over
 // into the next table, and a second flush writes nothing.
 TEST(ColumnAlignerTest, FlushEmptiesTheAligner) {

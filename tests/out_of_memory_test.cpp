@@ -21,6 +21,7 @@
 
 #include "tests/support/counting_malloc.hpp"
 #include "tests/support/os.hpp"
+#include "utils/io/buffered_writer.hpp"
 #include "utils/system/log_model.hpp"
 #include "utils/text/column_aligner.hpp"
 #include "utils/text/format.hpp"
@@ -226,6 +227,22 @@ TEST_F(MemoryTest, FailedWriteEmptiesTheAligner) {
   (void)aligner.Write("c\td\n");
   EXPECT_FALSE(aligner.Flush());
   EXPECT_EQ(out.out, "c   |d\n");
+}
+
+// Gathered writes into a buffered writer are copied piece by piece: 1,000
+// of 5 + 80 + 1 bytes into 64 bytes of buffer take one allocation, the
+// buffer's, and none can fail for want of a join.
+TEST_F(MemoryTest, GatheredWritesIntoABufferTakeNoHeap) {
+  DiscardingWriter out;
+  logtable::io::BufferedWriter buffered(out, 64);
+  const std::string middle(80, 'm');
+  const std::string_view pieces[] = {"INFO\t", middle, "\n"};
+  FailingAllocations only_the_buffer(1);
+  for (int i = 0; i < 1000; ++i) {
+    ASSERT_FALSE(logtable::io::WriteExactly(buffered, pieces)) << "write " << i;
+  }
+  EXPECT_FALSE(buffered.Flush());
+  EXPECT_EQ(made, 1U);
 }
 
 // The program's own table fits in the room inside the aligner: printing it

@@ -23,12 +23,20 @@
 //     numbers.EndLine(above, tabs, below);  // below only read if tabs > above
 //
 // EndLine() fails only when memory runs out.
+//
+// BlockWidths keeps a width for each numbered block, 8 bytes each and no
+// more: in pieces of 4 KiB that never move, so that growing it copies
+// nothing and holds no spare room beyond the last piece (a buffer that
+// doubles could hold twice what it needs, which for a table with a block
+// every few lines is a good part of the text again). The first piece lies
+// inside it, so that a table of up to 512 blocks needs no heap for them.
 
 #ifndef LOGTABLE_UTILS_TEXT_BLOCK_NUMBERS_HPP_
 #define LOGTABLE_UTILS_TEXT_BLOCK_NUMBERS_HPP_
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
 
 #include "../io/buffer.hpp"
 
@@ -92,6 +100,48 @@ class BlockNumbers {
  private:
   io::SmallBuffer<Run, 4> runs_;
   std::size_t next_ = 0;
+};
+
+class BlockWidths {
+ public:
+  BlockWidths() { (void)pieces_.PushBack(inside_); }  // fits inside
+  BlockWidths(const BlockWidths&) = delete;
+  BlockWidths& operator=(const BlockWidths&) = delete;
+  ~BlockWidths() { Clear(); }
+
+  std::size_t& operator[](std::size_t n) {
+    return pieces_[n / kPiece][n % kPiece];
+  }
+  std::size_t size() const { return size_; }
+
+  // False, with nothing changed, when memory runs out.
+  [[nodiscard]] bool PushBack(std::size_t width) {
+    if (size_ / kPiece == pieces_.size()) {
+      void* piece = std::malloc(kPiece * sizeof(std::size_t));
+      if (piece == nullptr) return false;
+      if (!pieces_.PushBack(static_cast<std::size_t*>(piece))) {
+        std::free(piece);
+        return false;
+      }
+    }
+    (*this)[size_++] = width;
+    return true;
+  }
+
+  // Empties it and gives its pieces back.
+  void Clear() {
+    size_ = 0;
+    for (std::size_t i = 1; i < pieces_.size(); ++i) std::free(pieces_[i]);
+    pieces_.Release();
+    (void)pieces_.PushBack(inside_);
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 512;
+
+  io::SmallBuffer<std::size_t*, 4> pieces_;  // the first is inside_
+  std::size_t size_ = 0;
+  std::size_t inside_[kPiece];
 };
 
 }  // namespace logtable::text

@@ -289,7 +289,7 @@ bool ColumnAligner::Measure(Scanner& line, scan::Stop stop, std::size_t from,
                                     new_cells_end_ - new_cells_);
   scan::Scanner again(last_cells);
   std::size_t again_at = 0;
-  std::size_t* widths = widths_.data();
+  BlockWidths& widths = widths_;
   std::size_t k = 0;
   std::size_t at = from;
   std::size_t new_cells = 0;
@@ -301,11 +301,10 @@ bool ColumnAligner::Measure(Scanner& line, scan::Stop stop, std::size_t from,
       // The last line's block in this column goes on here.
       const scan::Stop cell = again.NextStop(again_at);
       again_at = cell.at + 1;
-      if (!widths_.PushBack(std::max(WidthOf(s, stop.characters),
-                                     WidthOf(s, cell.characters)))) {
+      if (!widths.PushBack(std::max(WidthOf(s, stop.characters),
+                                    WidthOf(s, cell.characters)))) {
         return false;
       }
-      widths = widths_.data();
     } else if (k == last) {
       new_cells = offset + at;
     }
@@ -384,9 +383,6 @@ void ColumnAligner::Clear() {
   well_formed_ = true;
   if (text_.capacity() > kKeptCapacity) text_.Release();
   if (pad_.capacity() > kKeptCapacity) pad_.Release();
-  if (widths_.capacity() * sizeof(std::size_t) > kKeptCapacity) {
-    widths_.Release();
-  }
   if (numbers_.capacity() * sizeof(BlockNumbers::Run) > kKeptCapacity) {
     numbers_.Release();
   }
@@ -421,7 +417,7 @@ template <class Scanner>
 bool ColumnAligner::WriteLines(Scanner& lines, std::string_view text,
                                std::size_t from, std::size_t end) {
   const AlignerSettings s = settings_;
-  const std::size_t* const widths = widths_.data();
+  BlockWidths& widths = widths_;
   io::Writer& out = out_;
   const std::string_view measured = Slice(text, 0, end);
   Scanner ahead(measured);  // the tabs of the line below, when needed

@@ -63,7 +63,7 @@
 // write is held in room of its own size), 8 bytes for each column block of
 // two lines or more, and at most 64 KiB of padding; an emptied aligner
 // keeps at most 4 KiB of each buffer. The first 256 bytes of text, 64 of
-// padding and 8 widths lie inside the aligner, so a short table needs no
+// padding and 512 widths lie inside the aligner, so a short table needs no
 // heap. Widths saturate at SIZE_MAX, so no setting can make one overflow.
 //
 // How it works, and its main path, open column_aligner.cpp; its scanner is
@@ -199,7 +199,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   std::error_code error_;          // the first failure, until Flush()
   std::error_code write_error_;    // the failure that ended a write-out
   io::SmallBuffer<char, 64> pad_;  // pad_char repeated, for padding runs
-  io::SmallBuffer<std::size_t, 8> widths_;  // of each numbered block
+  BlockWidths widths_;             // of each numbered block
   BlockNumbers numbers_;
 };
 
