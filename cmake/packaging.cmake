@@ -216,8 +216,8 @@ endif()
 # changelog's first entry, which must be for this version. The packages
 # are logtable (the program), logtable-dev (the library for developers)
 # and, when the library is shared, a package of its own named after its
-# SONAME, as Debian Policy 8.1 names it: liblogtable-utils-system0.1 for
-# liblogtable_utils_system.so.0.1.
+# SONAME, as Debian Policy 8.1 names it: liblogtable-utils-system0.2 for
+# liblogtable_utils_system.so.0.2.
 if(NOT WIN32 AND NOT LOGTABLE_STATIC)
   file(READ packaging/debian/changelog entries)
   string(REGEX MATCH "^[^\n]*" first "${entries}")
@@ -233,8 +233,9 @@ if(NOT WIN32 AND NOT LOGTABLE_STATIC)
   logtable_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog
                 ${changelog})
   list(APPEND docs ${changelog})
-  # Each package has its own copyright, changelog and lintian overrides,
-  # the ones a debhelper build of packaging/debian installs too.
+  # Each package has its own copyright and changelog, and the library its
+  # lintian overrides, the ones a debhelper build of packaging/debian
+  # installs too (where a package has a file of overrides).
   set(debian_packages program:logtable dev:logtable-dev)
   if(LOGTABLE_SHARED)
     list(APPEND debian_packages library:${LOGTABLE_DEBIAN_LIBRARY})
@@ -243,13 +244,18 @@ if(NOT WIN32 AND NOT LOGTABLE_STATIC)
     string(REGEX REPLACE ":.*" "" group "${entry}")
     string(REGEX REPLACE ".*:" "" package "${entry}")
     set(overrides ${PROJECT_SOURCE_DIR}/packaging/debian/${package}.lintian-overrides)
+    set(text "")
+    if(EXISTS ${overrides})
+      file(READ ${overrides} text)
+    else()
+      set(overrides "")
+    endif()
     if(group STREQUAL "library")
       # CPack writes an ldconfig call into the postinst and postrm of any
       # package with a library in /usr/lib, unless the package brings
       # scripts of its own; the package also has the ldconfig trigger
       # that debhelper would give it, which is what lintian asks for.
-      file(READ ${overrides} text)
-      string(APPEND text "
+      string(APPEND text "\
 # CPack's own postinst and postrm run ldconfig, as the trigger does: once
 # more, and harmless.
 maintscript-calls-ldconfig [postinst]
@@ -266,9 +272,11 @@ maintscript-calls-ldconfig [postrm]
     install(FILES packaging/debian/copyright ${changelog} ${document}
       DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
       COMPONENT debian-${group} EXCLUDE_FROM_ALL)
-    install(FILES ${overrides}
-      DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-      RENAME ${package} COMPONENT debian-${group} EXCLUDE_FROM_ALL)
+    if(overrides)
+      install(FILES ${overrides}
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME ${package} COMPONENT debian-${group} EXCLUDE_FROM_ALL)
+    endif()
   endforeach()
 endif()
 if(docs)

@@ -101,7 +101,6 @@ case $mode in
 ./usr/share/doc/logtable/changelog.Debian.gz
 ./usr/share/doc/logtable/copyright
 ./usr/share/doc/logtable/logtable.spdx
-./usr/share/lintian/overrides/logtable
 ./usr/share/man/man1/logtable.1.gz' Package:logtable Section:utils
     dpkg-deb -x "$deb" "$tmp/program"
     check_libc "$deb" "$tmp/program" usr/bin/logtable
@@ -113,6 +112,7 @@ case $mode in
 ./usr/include/logtable/utils/io/stdout.hpp
 ./usr/include/logtable/utils/io/writer.hpp
 ./usr/include/logtable/utils/system/log_model.hpp
+./usr/include/logtable/utils/text/block_numbers.hpp
 ./usr/include/logtable/utils/text/column_aligner.hpp
 ./usr/include/logtable/utils/text/format.hpp
 ./usr/include/logtable/utils/text/utf8.hpp
@@ -125,8 +125,7 @@ $dev_library
 ./$lib/pkgconfig/logtable.pc
 ./usr/share/doc/logtable-dev/changelog.Debian.gz
 ./usr/share/doc/logtable-dev/copyright
-./usr/share/doc/logtable-dev/logtable.spdx
-./usr/share/lintian/overrides/logtable-dev" Package:logtable-dev Section:libdevel \
+./usr/share/doc/logtable-dev/logtable.spdx" Package:logtable-dev Section:libdevel \
       Multi-Arch:same
 
     if [[ $library == shared ]]; then
