@@ -268,6 +268,25 @@ TEST(BufferedWriterTest, WritesOfNothingReachTheWriter) {
   EXPECT_EQ(out.writes, std::vector<std::string>{"ab"});
 }
 
+// The Writer's own WriteGathered() into a writer without a buffer: a write
+// for each piece with bytes, up to the first that fails or falls short.
+TEST(BufferedWriterTest, GatheredPiecesStopAtTheFirstFault) {
+  const std::string_view pieces[] = {"abcd", "", "efgh", "ij"};
+  RecordingWriter whole;
+  EXPECT_EQ(whole.WriteGathered(pieces).written, 10U);
+  EXPECT_EQ(whole.writes, (std::vector<std::string>{"abcd", "efgh", "ij"}));
+  RecordingWriter short_one(Fault::kShort, 1);
+  const WriteResult s = short_one.WriteGathered(pieces);
+  EXPECT_FALSE(s.error);
+  EXPECT_EQ(s.written, 6U);
+  EXPECT_EQ(short_one.writes, (std::vector<std::string>{"abcd", "ef"}));
+  RecordingWriter failing(Fault::kFail, 1);
+  const WriteResult f = failing.WriteGathered(pieces);
+  EXPECT_EQ(f.error, kFaultError);
+  EXPECT_EQ(f.written, 4U);
+  EXPECT_EQ(failing.writes, std::vector<std::string>{"abcd"});
+}
+
 // Destroyed, it passes on what it holds, as stdio and iostreams do; a
 // failure then is lost, and nothing is passed on twice.
 TEST(BufferedWriterTest, DestroyedPassesOnWhatItHolds) {

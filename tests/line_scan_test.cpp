@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <string_view>
@@ -46,6 +48,24 @@ TEST(LineScanTest, CountsInlineAsDecodeDoes) {
 }
 
 #if LOGTABLE_FAST_SCANNER
+#if defined(__x86_64__) && !defined(__POPCNT__)
+// The count for processors without the popcnt instruction, which this one
+// may have: every single bit, and random words.
+TEST(LineScanTest, CountsBitsWithoutPopcount) {
+  std::mt19937_64 rng(7);
+  for (int i = 0; i < 64; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    ASSERT_EQ(fast::CountWithoutPopcount(bit), 1U) << i;
+    ASSERT_EQ(fast::CountWithoutPopcount(~bit), 63U) << i;
+  }
+  for (int round = 0; round < 10000; ++round) {
+    const std::uint64_t x = rng();
+    ASSERT_EQ(fast::CountWithoutPopcount(x),
+              static_cast<std::size_t>(std::popcount(x)));
+  }
+}
+#endif
+
 // Short lines; lines of many cells across blocks of 64 bytes; long runs of
 // well-formed text of each length, so that sequences cross the blocks at
 // every place; and every class of byte.

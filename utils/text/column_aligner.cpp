@@ -54,6 +54,9 @@ constexpr std::size_t kFirstPadding = 64;
 // table needed, is given back.
 constexpr std::size_t kKeptCapacity = 4 << 10;
 
+// Tabs of a line not counted yet.
+constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+
 // A write this short that ends no line is copied and searched, no more.
 constexpr std::size_t kShortWrite = 64;
 
@@ -199,76 +202,102 @@ std::error_code ColumnAligner::TakeLines(Place& place) {
   const std::size_t ends_before =
       last_lf == std::string_view::npos ? 0 : last_lf + 1;
   std::size_t& at = place.at;
-  std::size_t batch = at;  // the lines from here to at have a tab
-  // Holds them; on failure, taking stops before them.
-  const auto hold_batch = [&] {
-    if (Hold(Slice(piece, batch, at), place.slack(at))) return true;
-    at = batch;
-    return false;
-  };
-  std::size_t run = at;  // the lines from here to at have none
-  const auto write_run = [&] {
-    if (run < at && !Emit(out_, Slice(piece, run, at))) {
-      at = run;
-      return false;
-    }
-    run = at;
-    return true;
-  };
+  Runs runs{at, at};
   while (at < piece.size()) {
     const scan::Stop first = lines.NextStop(at);
     if (!first.tab && first.at < piece.size()) {  // a line without a tab
-      if (run == at) {
-        // The first of a run: all that is held goes out before it; when
-        // that is only lines of this piece, from the piece, with the masks
-        // its scanner has made.
-        std::error_code e;
-        if (batch < at && text_.empty()) {
-          e = WriteOut(lines, piece, batch, at);
-        } else if (batch < at && !hold_batch()) {
-          return io::OutOfMemory();
-        } else if (!text_.empty()) {
-          e = WriteOut();
-        }
-        if (e) return e;
+      if (runs.untabbed == at) {
+        if (std::error_code e = WriteOutBefore(lines, place, runs)) return e;
       }
-      at = batch = first.at + 1;
+      at = runs.tabbed = first.at + 1;
       continue;
     }
-    if (!write_run()) return TakeWriteError();
-    if (first.tab && at < ends_before) {  // a line with a tab, ended here
-      // Logical offsets: the bytes from batch on follow the held text.
-      const std::size_t offset = text_.size() - batch;
-      std::size_t end = 0;
-      if (!Measure(lines, first, at, offset, {piece.data() + batch}, end)) {
-        return io::OutOfMemory();
-      }
-      at = run = end + 1;
-      continue;
+    if (!WriteUntabbed(place, runs)) return TakeWriteError();
+    if (!first.tab || at >= ends_before)
+      return TakeCutLine(lines, place, runs, first.tab);
+    // A line with a tab, ended here. Logical offsets: the lines from
+    // runs.tabbed on follow the held text.
+    std::size_t end = 0;
+    if (!Measure(lines, first, at, text_.size() - runs.tabbed,
+                 {piece.data() + runs.tabbed}, end)) {
+      return io::OutOfMemory();
     }
-    // The piece ends inside this line.
-    std::size_t lf_piece = place.piece;
-    if (!first.tab && EndsInNextPiece(place.pieces, lf_piece)) {
-      if (batch < at && !hold_batch()) return io::OutOfMemory();
-      if (!text_.empty()) {
-        if (std::error_code e = WriteOut()) return e;
-      }
-      if (!Emit(out_, Slice(piece, at, piece.size())) || !Emit(out_, "\n"sv)) {
-        return TakeWriteError();
-      }
-      // Taking goes on after the line feed, in that later piece.
-      while (place.piece < lf_piece) place.Next();
-      place.at = 1;
-      return {};
-    }
-    open_ = true;
-    open_at_ = text_.size() + (at - batch);
-    at = run = piece.size();
+    at = runs.untabbed = end + 1;
   }
-  if (!write_run()) return TakeWriteError();
-  if (batch < at && !hold_batch()) return io::OutOfMemory();
+  return EndPiece(place, runs);
+}
+
+// All that is held goes out, before the first of the lines without a tab
+// that begin at place.at: the held text, with the lines with a tab before
+// them held first, or those lines alone when nothing else is, from the
+// piece, with the masks its scanner has made.
+template <class Scanner>
+std::error_code ColumnAligner::WriteOutBefore(Scanner& lines, Place& place,
+                                              Runs& runs) {
+  if (runs.tabbed < place.at && text_.empty()) {
+    const std::size_t from = std::exchange(runs.tabbed, place.at);
+    return WriteOut(lines, place.bytes(), from, place.at);
+  }
+  if (!HoldTabbed(place, runs)) return io::OutOfMemory();
+  return text_.empty() ? std::error_code() : WriteOut();
+}
+
+// The piece ends inside the line at place.at: held, unless it has no tab
+// and its line feed begins the next piece with a byte in it; then it goes
+// out, after all that is held, and taking goes on after that line feed.
+template <class Scanner>
+std::error_code ColumnAligner::TakeCutLine(Scanner& lines, Place& place,
+                                           Runs& runs, bool tab) {
+  const std::string_view piece = place.bytes();
+  std::size_t lf_piece = place.piece;
+  if (!tab && EndsInNextPiece(place.pieces, lf_piece)) {
+    if (std::error_code e = WriteOutBefore(lines, place, runs)) return e;
+    if (!Emit(out_, Slice(piece, place.at, piece.size())) ||
+        !Emit(out_, "\n"sv)) {
+      return TakeWriteError();
+    }
+    while (place.piece < lf_piece) place.Next();
+    place.at = 1;
+    return {};
+  }
+  open_ = true;
+  open_at_ = text_.size() + (place.at - runs.tabbed);
+  place.at = runs.untabbed = piece.size();
+  return EndPiece(place, runs);
+}
+
+// The end of the piece: what is left of both runs goes out or is held.
+std::error_code ColumnAligner::EndPiece(Place& place, Runs& runs) {
+  if (!WriteUntabbed(place, runs)) return TakeWriteError();
+  if (!HoldTabbed(place, runs)) return io::OutOfMemory();
   place.Next();
   return {};
+}
+
+// Holds the lines with a tab up to place.at; on failure, taking stops
+// before them.
+bool ColumnAligner::HoldTabbed(Place& place, Runs& runs) {
+  const std::size_t at = place.at;
+  if (runs.tabbed == at) return true;
+  if (!Hold(Slice(place.bytes(), runs.tabbed, at), place.slack(at))) {
+    place.at = runs.tabbed;
+    return false;
+  }
+  runs.tabbed = at;
+  return true;
+}
+
+// Writes the lines without a tab up to place.at, in one write; on failure,
+// taking stops before them.
+bool ColumnAligner::WriteUntabbed(Place& place, Runs& runs) {
+  const std::size_t at = place.at;
+  if (runs.untabbed < at &&
+      !Emit(out_, Slice(place.bytes(), runs.untabbed, at))) {
+    place.at = runs.untabbed;
+    return false;
+  }
+  runs.untabbed = at;
+  return true;
 }
 
 // Measures the line that begins at `from` in what `line` reads (at `offset`
@@ -416,61 +445,69 @@ std::error_code ColumnAligner::WriteOut(Scanner& lines, std::string_view text,
 template <class Scanner>
 bool ColumnAligner::WriteLines(Scanner& lines, std::string_view text,
                                std::size_t from, std::size_t end) {
+  Scanner ahead(Slice(text, 0, end));  // the tabs of the line below
+  std::size_t above = 0;
+  for (std::size_t at = from; at < end;) {
+    if (!WriteLine(lines, ahead, text, end, at, above)) return false;
+  }
+  return true;
+}
+
+// Writes the line at `at`, below one of `above` column cells, and moves
+// both on to the next line.
+template <class Scanner>
+bool ColumnAligner::WriteLine(Scanner& lines, Scanner& ahead,
+                              std::string_view text, std::size_t end,
+                              std::size_t& at, std::size_t& above) {
   const AlignerSettings s = settings_;
   BlockWidths& widths = widths_;
   io::Writer& out = out_;
-  const std::string_view measured = Slice(text, 0, end);
-  Scanner ahead(measured);  // the tabs of the line below, when needed
-  std::size_t above = 0;
-  std::size_t at = from;
-  while (at < end) {
-    BlockNumbers::Reader numbers = numbers_.reader();
-    const std::size_t first = numbers_.next();
-    std::size_t below = 0;
-    bool looked = false;
-    std::size_t k = 0;
-    scan::Stop stop{};
-    for (;; ++k) {
-      stop = lines.NextStop(at);
-      if (!stop.tab) break;
-      std::size_t width;
-      if (k < above) {
-        width = widths[numbers.Of(k)];
-      } else {
-        if (!looked) {
-          looked = true;
-          const void* lf =
-              std::memchr(text.data() + stop.at, '\n', end - stop.at);
-          if (lf != nullptr) {
-            below = ahead.TabsOfLine(
-                static_cast<std::size_t>(static_cast<const char*>(lf) -
-                                         text.data()) +
-                1);
-          }
-        }
-        width = k < below ? widths[first + (k - above)]
-                          : WidthOf(s, stop.characters);
-      }
-      // A block is at least as wide as each of its cells plus padding.
-      assert(width >= stop.characters);
-      if (k > 0 && s.bars && !Emit(out, "|"sv)) return false;
-      if (!Emit(out, Slice(text, at, stop.at)) ||
-          !EmitPadding(width - stop.characters)) {
-        return false;
-      }
-      at = stop.at + 1;
+  BlockNumbers::Reader numbers = numbers_.reader();
+  const std::size_t first = numbers_.next();
+  std::size_t below = kUnknown;
+  std::size_t k = 0;
+  scan::Stop stop = lines.NextStop(at);
+  for (; stop.tab; ++k) {
+    std::size_t width;
+    if (k < above) {
+      width = widths[numbers.Of(k)];
+    } else {
+      if (below == kUnknown) below = TabsBelow(ahead, text, stop.at, end);
+      width =
+          k < below ? widths[first + (k - above)] : WidthOf(s, stop.characters);
     }
-    if (k > 0 && s.bars && !Emit(out, "|"sv)) return false;
-    if (!Emit(out, Slice(text, at, stop.at))) return false;
-    if (stop.at < end && !Emit(out, "\n"sv)) return false;
-    if (!numbers_.EndLine(above, k, below)) {
-      write_error_ = io::OutOfMemory();
+    // A block is at least as wide as each of its cells plus padding.
+    assert(width >= stop.characters);
+    if ((k > 0 && s.bars && !Emit(out, "|"sv)) ||
+        !Emit(out, Slice(text, at, stop.at)) ||
+        !EmitPadding(width - stop.characters)) {
       return false;
     }
-    above = k;
     at = stop.at + 1;
+    stop = lines.NextStop(at);
   }
+  if ((k > 0 && s.bars && !Emit(out, "|"sv)) ||
+      !Emit(out, Slice(text, at, stop.at)) ||
+      (stop.at < end && !Emit(out, "\n"sv))) {
+    return false;
+  }
+  if (!numbers_.EndLine(above, k, below == kUnknown ? 0 : below)) {
+    write_error_ = io::OutOfMemory();
+    return false;
+  }
+  above = k;
+  at = stop.at + 1;
   return true;
+}
+
+// The tabs of the line after the one whose stop is at `at`, before end.
+template <class Scanner>
+std::size_t ColumnAligner::TabsBelow(Scanner& ahead, std::string_view text,
+                                     std::size_t at, std::size_t end) {
+  const void* lf = std::memchr(text.data() + at, '\n', end - at);
+  if (lf == nullptr) return 0;
+  return ahead.TabsOfLine(
+      static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1);
 }
 
 // One write to out: false, with the failure kept for TakeWriteError(),

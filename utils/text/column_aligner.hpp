@@ -153,6 +153,26 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
       std::size_t& taken);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code GoOn(Place& place);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeLines(Place& place);
+  // Where the lines of a piece are: from tabbed to place.at, lines with a
+  // tab, measured and not held yet; from untabbed to place.at, lines
+  // without one, not written yet. At most one of them holds a line.
+  struct Runs {
+    std::size_t tabbed;
+    std::size_t untabbed;
+  };
+  template <class Scanner>
+  [[nodiscard]] LOGTABLE_LOCAL std::error_code WriteOutBefore(Scanner& lines,
+                                                              Place& place,
+                                                              Runs& runs);
+  template <class Scanner>
+  [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeCutLine(Scanner& lines,
+                                                           Place& place,
+                                                           Runs& runs,
+                                                           bool tab);
+  [[nodiscard]] LOGTABLE_LOCAL std::error_code EndPiece(Place& place,
+                                                        Runs& runs);
+  [[nodiscard]] LOGTABLE_LOCAL bool HoldTabbed(Place& place, Runs& runs);
+  [[nodiscard]] LOGTABLE_LOCAL bool WriteUntabbed(Place& place, Runs& runs);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code EndHeldLine();
   template <class Scanner>
   [[nodiscard]] LOGTABLE_LOCAL bool Measure(Scanner& line, scan::Stop stop,
@@ -169,6 +189,15 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
                                                         std::string_view text,
                                                         std::size_t from,
                                                         std::size_t end);
+  template <class Scanner>
+  [[nodiscard]] LOGTABLE_LOCAL bool WriteLine(Scanner& lines, Scanner& ahead,
+                                              std::string_view text,
+                                              std::size_t end, std::size_t& at,
+                                              std::size_t& above);
+  template <class Scanner>
+  LOGTABLE_LOCAL static std::size_t TabsBelow(Scanner& ahead,
+                                              std::string_view text,
+                                              std::size_t at, std::size_t end);
   template <class Scanner>
   [[nodiscard]] LOGTABLE_LOCAL bool WriteLines(Scanner& lines,
                                                std::string_view text,

@@ -99,7 +99,7 @@ namespace plain {
 class Scanner {
  public:
   explicit Scanner(std::string_view s, bool /*well_formed*/ = false) : s_(s) {}
-  bool well_formed() const { return false; }
+  static bool well_formed() { return false; }
 
   Stop NextStop(std::size_t from) {
     std::size_t i = from;
@@ -145,16 +145,22 @@ inline bool HasPopcount() {
   return k == 2;
 }
 
+// Without the instruction: bits counted in pairs, then nibbles, then bytes,
+// which one multiplication adds up.
+inline std::size_t CountWithoutPopcount(std::uint64_t x) {
+  x -= (x >> 1) & 0x5555555555555555;
+  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
+  return static_cast<std::size_t>((x * 0x0101010101010101) >> 56);
+}
+
 inline std::size_t Count(std::uint64_t x) {
   if (HasPopcount()) {
     std::uint64_t n;
     __asm__("popcnt %1, %0" : "=r"(n) : "rm"(x) : "cc");
     return static_cast<std::size_t>(n);
   }
-  x -= (x >> 1) & 0x5555555555555555;
-  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return static_cast<std::size_t>((x * 0x0101010101010101) >> 56);
+  return CountWithoutPopcount(x);
 }
 #else
 inline std::size_t Count(std::uint64_t x) {
@@ -183,7 +189,7 @@ inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
   Masks m;
   std::uint64_t high = 0;
   __m128i v[4];
-  for (int c = 0; c < 4; ++c) {
+  for (std::size_t c = 0; c < 4; ++c) {
     std::memcpy(&v[c], p + 16 * c, 16);
     const auto at = static_cast<unsigned>(16 * c);
     const __m128i tab = _mm_cmpeq_epi8(v[c], _mm_set1_epi8('\t'));
@@ -352,9 +358,10 @@ class Scanner {
   }
 
   // The masks of the 64 bytes at base, made once: with the carry of the
-  // 64 before when those were made last, none when reading begins here
-  // (where no lead byte can come before: a scan begins at a line's or a
-  // cell's start, and a carry missed only sends a cell to CountInline()).
+  // 64 before when those were made last, none when reading begins here. A
+  // scan begins at a line's or a cell's start, after a tab or a line feed,
+  // and no lead byte's asks reach past one of those: they ask for each
+  // further byte only after a continuation byte.
   // The masks of the 64 bytes before stay at hand, for a writer that goes
   // back over the lines just read.
   [[gnu::always_inline]] void Load(std::size_t base) {
