@@ -79,10 +79,11 @@ run install-strip.log cmake --install "$build" --prefix "$tmp/stripped" --strip
   { echo "--strip kept symbols: $(file -b "$tmp/stripped/bin/logtable")"; exit 1; }
 
 # only_logtable WHAT NAMES: fails unless every name in NAMES (one a line,
-# demangled) is logtable's.
+# demangled) is logtable's. A function template's instance is demangled
+# with its return type first ("std::error_code logtable::...").
 only_logtable() {
   local foreign
-  foreign=$(grep -Ev '^((vtable|typeinfo|typeinfo name|guard variable) for )?logtable::' \
+  foreign=$(grep -Ev '^((vtable|typeinfo|typeinfo name|guard variable) for )?([a-z_: ]+ )?logtable::' \
     <<<"$2" || true)
   [[ -n $2 && -z $foreign ]] ||
     { printf 'symbols outside logtable:: in %s:\n%s\n' "$1" "$foreign"; exit 1; }

@@ -171,8 +171,10 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
                                                            bool tab);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code EndPiece(Place& place,
                                                         Runs& runs);
-  [[nodiscard]] LOGTABLE_LOCAL bool HoldTabbed(Place& place, Runs& runs);
-  [[nodiscard]] LOGTABLE_LOCAL bool WriteUntabbed(Place& place, Runs& runs);
+  [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool HoldTabbed(Place& place,
+                                                                   Runs& runs);
+  [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool WriteUntabbed(
+      Place& place, Runs& runs);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code EndHeldLine();
   template <class Scanner>
   [[nodiscard]] LOGTABLE_LOCAL bool Measure(Scanner& line, scan::Stop stop,
@@ -190,10 +192,9 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
                                                         std::size_t from,
                                                         std::size_t end);
   template <class Scanner>
-  [[nodiscard]] LOGTABLE_LOCAL bool WriteLine(Scanner& lines, Scanner& ahead,
-                                              std::string_view text,
-                                              std::size_t end, std::size_t& at,
-                                              std::size_t& above);
+  [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool WriteLine(
+      Scanner& lines, Scanner& ahead, std::string_view text, std::size_t end,
+      std::size_t& at, std::size_t& above);
   template <class Scanner>
   LOGTABLE_LOCAL static std::size_t TabsBelow(Scanner& ahead,
                                               std::string_view text,

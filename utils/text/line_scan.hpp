@@ -189,8 +189,8 @@ inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
   Masks m;
   std::uint64_t high = 0;
   __m128i v[4];
-  for (std::size_t c = 0; c < 4; ++c) {
-    std::memcpy(&v[c], p + 16 * c, 16);
+  for (int c = 0; c < 4; ++c) {
+    std::memcpy(&v[c], p + std::ptrdiff_t{16} * c, 16);
     const auto at = static_cast<unsigned>(16 * c);
     const __m128i tab = _mm_cmpeq_epi8(v[c], _mm_set1_epi8('\t'));
     const __m128i lf = _mm_cmpeq_epi8(v[c], _mm_set1_epi8('\n'));
