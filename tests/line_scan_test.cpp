@@ -88,10 +88,18 @@ TEST(LineScanTest, FastTwinAgreesWithPlainOne) {
         fast::Scanner fast_stops(text);
         plain::Scanner plain_stops(text);
         fast::Scanner fast_lines(text);
+        const std::size_t last_lf = text.rfind('\n');
+        const std::size_t ends =
+            last_lf == std::string_view::npos ? 0 : last_lf + 1;
         bool line_begins = true;
         for (std::size_t at = 0; at <= text.size();) {
           if (line_begins) {
-            ASSERT_EQ(fast_lines.TabsOfLine(at), plain_stops.TabsOfLine(at))
+            const Rest f = fast_lines.RestOfLine(at);
+            const Rest p = plain_stops.RestOfLine(at);
+            ASSERT_EQ(f.end, p.end) << "line at " << at;
+            ASSERT_EQ(f.tabs, p.tabs) << "line at " << at;
+            ASSERT_EQ(fast_stops.Untabbed(at, ends),
+                      plain_stops.Untabbed(at, ends))
                 << "line at " << at;
           }
           const Stop f = fast_stops.NextStop(at);

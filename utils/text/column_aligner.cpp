@@ -209,7 +209,8 @@ std::error_code ColumnAligner::TakeLines(Place& place) {
       if (runs.untabbed == at) {
         if (std::error_code e = WriteOutBefore(lines, place, runs)) return e;
       }
-      at = runs.tabbed = first.at + 1;
+      // The lines up to the next tab's have none either.
+      at = runs.tabbed = lines.Untabbed(first.at + 1, ends_before);
       continue;
     }
     if (!WriteUntabbed(place, runs)) return TakeWriteError();
@@ -276,7 +277,7 @@ std::error_code ColumnAligner::EndPiece(Place& place, Runs& runs) {
 
 // Holds the lines with a tab up to place.at; on failure, taking stops
 // before them.
-bool ColumnAligner::HoldTabbed(Place& place, Runs& runs) {
+inline bool ColumnAligner::HoldTabbed(Place& place, Runs& runs) {
   const std::size_t at = place.at;
   if (runs.tabbed == at) return true;
   if (!Hold(Slice(place.bytes(), runs.tabbed, at), place.slack(at))) {
@@ -289,7 +290,7 @@ bool ColumnAligner::HoldTabbed(Place& place, Runs& runs) {
 
 // Writes the lines without a tab up to place.at, in one write; on failure,
 // taking stops before them.
-bool ColumnAligner::WriteUntabbed(Place& place, Runs& runs) {
+inline bool ColumnAligner::WriteUntabbed(Place& place, Runs& runs) {
   const std::size_t at = place.at;
   if (runs.untabbed < at &&
       !Emit(out_, Slice(place.bytes(), runs.untabbed, at))) {
@@ -336,6 +337,13 @@ bool ColumnAligner::Measure(Scanner& line, scan::Stop stop, std::size_t from,
       }
     } else if (k == last) {
       new_cells = offset + at;
+    } else {
+      // The rest of the line starts blocks of its own, measured when the
+      // line below reaches them, if it does: only its tabs are counted.
+      const scan::Rest rest = line.RestOfLine(stop.at + 1);
+      k += 1 + rest.tabs;
+      stop.at = rest.end;
+      break;
     }
     at = stop.at + 1;
     stop = line.NextStop(at);
@@ -456,9 +464,9 @@ bool ColumnAligner::WriteLines(Scanner& lines, std::string_view text,
 // Writes the line at `at`, below one of `above` column cells, and moves
 // both on to the next line.
 template <class Scanner>
-bool ColumnAligner::WriteLine(Scanner& lines, Scanner& ahead,
-                              std::string_view text, std::size_t end,
-                              std::size_t& at, std::size_t& above) {
+inline bool ColumnAligner::WriteLine(Scanner& lines, Scanner& ahead,
+                                     std::string_view text, std::size_t end,
+                                     std::size_t& at, std::size_t& above) {
   const AlignerSettings s = settings_;
   BlockWidths& widths = widths_;
   io::Writer& out = out_;

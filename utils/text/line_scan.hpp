@@ -16,7 +16,9 @@
 //     at = stop.at + 1;
 //   }
 //
-// TabsOfLine(from) counts the tabs of the line that begins at `from`. A
+// RestOfLine(from) finds the end of the line that `from` is in, and counts
+// its tabs from there, characters uncounted; TabsOfLine(from) is those
+// tabs alone. A
 // Scanner is read in order: each NextStop() from where the last one ended
 // or later.
 //
@@ -63,6 +65,11 @@ struct Stop {
   std::size_t characters;  // between where the search began and at
 };
 
+struct Rest {
+  std::size_t end;   // of the line: where its line feed is, or the size
+  std::size_t tabs;  // from where the search began to there
+};
+
 inline bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // The characters of s: well-formed sequences counted here, the rest by
@@ -94,6 +101,19 @@ inline std::size_t CountInline(std::string_view s) {
   return count;
 }
 
+// Where the lines from `from` on that hold no tab end, when the first tab
+// is at `tab` (or none is, npos) and the last line feed of s is before
+// `ends`: after the last line feed before that tab, or at `from` when
+// there is none.
+inline std::size_t UntabbedTo(std::string_view s, std::size_t from,
+                              std::size_t tab, std::size_t ends) {
+  if (tab == std::string_view::npos) return ends > from ? ends : from;
+  for (std::size_t i = tab; i > from; --i) {
+    if (s[i - 1] == '\n') return i;
+  }
+  return from;
+}
+
 namespace plain {
 
 class Scanner {
@@ -107,12 +127,23 @@ class Scanner {
     return {i, i < s_.size() && s_[i] == '\t', CountInline(Slice(s_, from, i))};
   }
 
-  std::size_t TabsOfLine(std::size_t from) const {
+  // The lines from `from`, a line's start, that hold no tab and end before
+  // ends: where they end.
+  std::size_t Untabbed(std::size_t from, std::size_t ends) const {
+    return UntabbedTo(s_, from, s_.find('\t', from), ends);
+  }
+
+  Rest RestOfLine(std::size_t from) const {
     std::size_t tabs = 0;
-    for (std::size_t i = from; i < s_.size() && s_[i] != '\n'; ++i) {
+    std::size_t i = from;
+    for (; i < s_.size() && s_[i] != '\n'; ++i) {
       if (s_[i] == '\t') ++tabs;
     }
-    return tabs;
+    return {i, tabs};
+  }
+
+  std::size_t TabsOfLine(std::size_t from) const {
+    return RestOfLine(from).tabs;
   }
 
  private:
@@ -293,24 +324,51 @@ class Scanner {
     return NextStopAcross(from);
   }
 
-  std::size_t TabsOfLine(std::size_t from) {
-    if (from >= size_) return 0;
+  // plain::Scanner::Untabbed(), from the masks when a tab is in the 64
+  // bytes of the last stop.
+  std::size_t Untabbed(std::size_t from, std::size_t ends) {
+    const std::size_t off = from - base_;
+    if (off < 64) {
+      const std::uint64_t after = ~std::uint64_t{0} << off;
+      if (const std::uint64_t tabs = m_.tabs & after; tabs != 0) {
+        const std::uint64_t lfs =
+            m_.stops & ~m_.tabs & after & ((tabs & -tabs) - 1);
+        if (lfs == 0) return from;
+        return base_ + 64 - static_cast<std::size_t>(std::countl_zero(lfs));
+      }
+    }
+    const std::string_view s(reinterpret_cast<const char*>(p_), size_);
+    return UntabbedTo(s, from, s.find('\t', from), ends);
+  }
+
+  Rest RestOfLine(std::size_t from) {
+    if (from >= size_) return {size_, 0};
     std::size_t base = from & ~std::size_t{63};
     Load(base);
     std::uint64_t from_off = ~std::uint64_t{0} << (from - base);
     std::size_t tabs = 0;
+    // The characters go uncounted, but well_formed() still tells of them.
     for (;;) {
       const std::uint64_t lfs = m_.stops & ~m_.tabs & from_off;
       if (lfs != 0) {
-        return tabs + Count(m_.tabs & from_off & ((lfs & -lfs) - 1));
+        const std::uint64_t before = (lfs & -lfs) - 1;
+        odd_seen_ = odd_seen_ || (m_.odd & from_off & before) != 0;
+        return {base + static_cast<std::size_t>(std::countr_zero(lfs)),
+                tabs + Count(m_.tabs & from_off & before)};
       }
       tabs += Count(m_.tabs & from_off);
-      if (base + 64 >= size_) return tabs;
+      odd_seen_ = odd_seen_ || (m_.odd & from_off) != 0;
+      if (base + 64 >= size_) {
+        odd_seen_ = odd_seen_ || (size_ - base == 64 && (m_.carry & 1) != 0);
+        return {size_, tabs};
+      }
       base += 64;
       from_off = ~std::uint64_t{0};
       Load(base);
     }
   }
+
+  std::size_t TabsOfLine(std::size_t from) { return RestOfLine(from).tabs; }
 
  private:
   // A stop in later 64 bytes than the last one, or past the end.
