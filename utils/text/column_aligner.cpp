@@ -180,9 +180,10 @@ std::error_code ColumnAligner::GoOn(Place& place) {
 std::error_code ColumnAligner::EndHeldLine() {
   if (!Hold("\n"sv, 0)) return io::OutOfMemory();
   open_ = false;
-  scan::Scanner line(text_.view());
+  // Read by itself, so that its masks begin where it does.
+  scan::Scanner line(Slice(text_.view(), open_at_, text_.size()));
   std::size_t end = 0;
-  if (!Measure(line, line.NextStop(open_at_), open_at_, 0, {}, end)) {
+  if (!Measure(line, line.NextStop(0), 0, open_at_, {}, end)) {
     return io::OutOfMemory();
   }
   return last_ > 0 ? std::error_code() : WriteOut();
@@ -388,9 +389,9 @@ std::error_code ColumnAligner::DoFlush() {
   if (open_) {
     // The unfinished last line is measured as it is.
     open_ = false;
-    scan::Scanner line(text_.view());
+    scan::Scanner line(Slice(text_.view(), open_at_, text_.size()));
     std::size_t end = 0;
-    if (!Measure(line, line.NextStop(open_at_), open_at_, 0, {}, end)) {
+    if (!Measure(line, line.NextStop(0), 0, open_at_, {}, end)) {
       e = io::OutOfMemory();
     }
   }
