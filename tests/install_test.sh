@@ -83,7 +83,7 @@ run install-strip.log cmake --install "$build" --prefix "$tmp/stripped" --strip
 # with its return type first ("std::error_code logtable::...").
 only_logtable() {
   local foreign
-  foreign=$(grep -Ev '^((vtable|typeinfo|typeinfo name|guard variable) for )?([a-z_: ]+ )?logtable::' \
+  foreign=$(grep -Ev '^((vtable|typeinfo|typeinfo name|guard variable) for )?([a-z0-9_: ]+ )?logtable::' \
     <<<"$2" || true)
   [[ -n $2 && -z $foreign ]] ||
     { printf 'symbols outside logtable:: in %s:\n%s\n' "$1" "$foreign"; exit 1; }
