@@ -288,6 +288,14 @@ inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
   return m;
 }
 
+// plain::Scanner, reading masks instead of bytes. Measured by bench/run.sh
+// (its level1 column: the count of a build at level 1, the plain scanner,
+// over one at level 2, callgrind, 1 MiB of each shape): tables take 1.09
+// to 6.68 times as many instructions without it (6.68 for cells of 200 to
+// 2,000 bytes, 2.76 for log lines, 1.77 for CJK text, 1.68 for words, 1.44
+// for two-byte UTF-8, 1.09 for a line of tabs), rows of 1,000 tabs 0.99
+// times, and text without tabs, whose lines go out by the next tab found,
+// 1.00.
 class Scanner {
  public:
   // A text whose column cells a scanner has read before, finding all
