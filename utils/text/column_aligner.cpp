@@ -4,12 +4,14 @@
 // How the aligner works.
 //
 // Text comes in pieces, and is taken a line at a time. A line with a tab is
-// held, and measured as it is taken: each of its column cells widens the
-// block it lies in. Whether a cell's block is one of two lines or more, and
-// so needs a width kept, is known only when the line below comes: then the
-// last line's cells that start blocks the new line reaches are measured
-// again, a block is numbered for each (block_numbers.hpp), and its width
-// kept, 8 bytes. A width is final when its block ends.
+// held, and measured as it is taken: each of its column cells in a block
+// from the line above widens that block. Whether a cell that starts a
+// block starts one of two lines or more, and so needs a width kept, is
+// known only when the line below comes: then the last line's cells that
+// start blocks the new line reaches are measured (the first of them as it
+// was taken, the rest only now: till then their tabs were counted), a
+// block is numbered for each (block_numbers.hpp), and its width kept, 8
+// bytes. A width is final when its block ends.
 //
 // A line without a tab ends every block. At its end the lines held are
 // written out, one scan down them: each cell with the width of its block,
@@ -18,7 +20,8 @@
 // line below reaches them, so that line's tabs are counted then, before
 // it is written: only for a line with more tabs than the one above. Then
 // the held text is dropped, and the line without a tab goes out from the
-// caller's bytes. Flush() writes out the rest.
+// caller's bytes, with the lines after it up to the next tab's line, found
+// by searching for that tab. Flush() writes out the rest.
 //
 // A short write into an unfinished line is a copy into the held text and
 // a search for a line feed: the line is measured when it ends.
