@@ -8,10 +8,10 @@
 // from the line above widens that block. Whether a cell that starts a
 // block starts one of two lines or more, and so needs a width kept, is
 // known only when the line below comes: then the last line's cells that
-// start blocks the new line reaches are measured (the first of them as it
-// was taken, the rest only now: till then their tabs were counted), a
-// block is numbered for each (block_numbers.hpp), and its width kept, 8
-// bytes. A width is final when its block ends.
+// start blocks the new line reaches are read again and measured (as it was
+// taken, the line's cells past the first of them had their tabs counted,
+// no more), a block is numbered for each (block_numbers.hpp), and its
+// width kept, 8 bytes. A width is final when its block ends.
 //
 // A line without a tab ends every block. At its end the lines held are
 // written out, one scan down them: each cell with the width of its block,
