@@ -90,11 +90,12 @@ only_logtable() {
 }
 # Symbols a program linking the library meets: defined and global, all
 # hidden, so that a shared library that links it exports none of them. The
-# compiler's own (DW.ref.*) are left out.
+# compiler's own are left out: DW.ref.*, and clang's __clang_call_terminate,
+# which a destructor that flushes brings, since a destructor must not throw.
 if [[ $library == *.a ]]; then
   symbols=$(readelf -sW "$tmp/prefix/$libdir/$library" |
     awk '$1 ~ /^[0-9]+:$/ && $5 != "LOCAL" && $7 != "UND" && NF >= 8 &&
-      $8 !~ /^DW\.ref\./')
+      $8 !~ /^DW\.ref\./ && $8 != "__clang_call_terminate"')
   only_logtable "the static library" "$(awk '{print $8}' <<<"$symbols" |
     c++filt | sort -u)"
   visible=$(awk '$6 != "HIDDEN" {print $8}' <<<"$symbols" | c++filt | sort -u)

@@ -77,8 +77,8 @@ std::error_code Writer::Flush() {
 
 std::error_code Writer::DoFlush() { return {}; }
 
-// Bytes that do not fit in the room left, and writes of nothing: into a
-// writer without a buffer, each of its writes, so it does no more.
+// Bytes that do not fit in the room left of a buffer, and writes of
+// nothing.
 WriteResult Writer::WriteSlow(std::string_view bytes) {
   if (bytes.empty() || end_ == start_) return DoWrite(bytes);
   return FillAndHandOn(bytes);

@@ -100,6 +100,8 @@ class LOGTABLE_API Writer {
       current_ += bytes.size();
       return {bytes.size(), {}};
     }
+    // A writer without a buffer gets each write as it is.
+    if (start_ == end_) return DoWrite(bytes);
     return WriteSlow(bytes);
   }
 

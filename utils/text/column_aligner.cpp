@@ -387,6 +387,7 @@ std::error_code ColumnAligner::DoFlush() {
     error_.clear();
     return e;
   }
+  if (text_.empty()) return {};  // emptied when the last was written out
   writing_ = true;
   std::error_code e;
   if (open_) {
