@@ -318,7 +318,8 @@ bool ColumnAligner::Measure(Scanner& line, scan::Stop stop, std::size_t from,
   const std::size_t last = last_;
   const std::size_t continued = std::min(above, last);
   BlockNumbers::Reader numbers = numbers_.reader();
-  // The last line's cells from column `continued` on.
+  // The last line's cells after its first that starts a block, the one in
+  // column `continued`.
   const std::string_view last_cells(held.At(text_, new_cells_),
                                     new_cells_end_ - new_cells_);
   scan::Scanner again(last_cells);
@@ -327,20 +328,26 @@ bool ColumnAligner::Measure(Scanner& line, scan::Stop stop, std::size_t from,
   std::size_t k = 0;
   std::size_t at = from;
   std::size_t new_cells = 0;
+  std::size_t first_new = 0;
   for (; stop.tab; ++k) {
     if (k < continued) {
       std::size_t& w = widths[numbers.Of(k)];
       w = std::max(w, WidthOf(s, stop.characters));
     } else if (k < last) {
       // The last line's block in this column goes on here.
-      const scan::Stop cell = again.NextStop(again_at);
-      again_at = cell.at + 1;
-      if (!widths.PushBack(std::max(WidthOf(s, stop.characters),
-                                    WidthOf(s, cell.characters)))) {
+      std::size_t characters = first_new_;
+      if (k > continued) {
+        const scan::Stop cell = again.NextStop(again_at);
+        again_at = cell.at + 1;
+        characters = cell.characters;
+      }
+      if (!widths.PushBack(
+              std::max(WidthOf(s, stop.characters), WidthOf(s, characters)))) {
         return false;
       }
     } else if (k == last) {
-      new_cells = offset + at;
+      new_cells = offset + stop.at + 1;
+      first_new = stop.characters;
     } else {
       // The rest of the line starts blocks of its own, measured when the
       // line below reaches them, if it does: only its tabs are counted.
@@ -360,6 +367,7 @@ bool ColumnAligner::Measure(Scanner& line, scan::Stop stop, std::size_t from,
   last_ = k;
   new_cells_ = k > last ? new_cells : 0;
   new_cells_end_ = k > last ? offset + end : 0;
+  first_new_ = first_new;
   return true;
 }
 
@@ -421,7 +429,7 @@ void ColumnAligner::Clear() {
   widths_.Clear();
   numbers_.Clear();
   open_ = false;
-  open_at_ = above_ = last_ = new_cells_ = new_cells_end_ = 0;
+  open_at_ = above_ = last_ = new_cells_ = new_cells_end_ = first_new_ = 0;
   well_formed_ = true;
   if (text_.capacity() > kKeptCapacity) text_.Release();
   if (pad_.capacity() > kKeptCapacity) pad_.Release();
@@ -458,10 +466,9 @@ std::error_code ColumnAligner::WriteOut(Scanner& lines, std::string_view text,
 template <class Scanner>
 bool ColumnAligner::WriteLines(Scanner& lines, std::string_view text,
                                std::size_t from, std::size_t end) {
-  Scanner ahead(Slice(text, 0, end));  // the tabs of the line below
   std::size_t above = 0;
   for (std::size_t at = from; at < end;) {
-    if (!WriteLine(lines, ahead, text, end, at, above)) return false;
+    if (!WriteLine(lines, text, end, at, above)) return false;
   }
   return true;
 }
@@ -469,9 +476,9 @@ bool ColumnAligner::WriteLines(Scanner& lines, std::string_view text,
 // Writes the line at `at`, below one of `above` column cells, and moves
 // both on to the next line.
 template <class Scanner>
-inline bool ColumnAligner::WriteLine(Scanner& lines, Scanner& ahead,
-                                     std::string_view text, std::size_t end,
-                                     std::size_t& at, std::size_t& above) {
+inline bool ColumnAligner::WriteLine(Scanner& lines, std::string_view text,
+                                     std::size_t end, std::size_t& at,
+                                     std::size_t& above) {
   const AlignerSettings s = settings_;
   BlockWidths& widths = widths_;
   io::Writer& out = out_;
@@ -485,7 +492,7 @@ inline bool ColumnAligner::WriteLine(Scanner& lines, Scanner& ahead,
     if (k < above) {
       width = widths[numbers.Of(k)];
     } else {
-      if (below == kUnknown) below = TabsBelow(ahead, text, stop.at, end);
+      if (below == kUnknown) below = TabsBelow(lines, text, stop.at, end);
       width =
           k < below ? widths[first + (k - above)] : WidthOf(s, stop.characters);
     }
@@ -513,14 +520,16 @@ inline bool ColumnAligner::WriteLine(Scanner& lines, Scanner& ahead,
   return true;
 }
 
-// The tabs of the line after the one whose stop is at `at`, before end.
+// The tabs of the line after the one whose stop is at `at`, before end,
+// counted by the scanner that writes them, which keeps the masks of both.
 template <class Scanner>
-std::size_t ColumnAligner::TabsBelow(Scanner& ahead, std::string_view text,
+std::size_t ColumnAligner::TabsBelow(Scanner& lines, std::string_view text,
                                      std::size_t at, std::size_t end) {
   const void* lf = std::memchr(text.data() + at, '\n', end - at);
   if (lf == nullptr) return 0;
-  return ahead.TabsOfLine(
-      static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1);
+  const auto below =
+      static_cast<std::size_t>(static_cast<const char*>(lf) - text.data()) + 1;
+  return below < end ? lines.TabsOfLine(below) : 0;
 }
 
 // One write to out: false, with the failure kept for TakeWriteError(),

@@ -193,10 +193,10 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
                                                         std::size_t end);
   template <class Scanner>
   [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool WriteLine(
-      Scanner& lines, Scanner& ahead, std::string_view text, std::size_t end,
-      std::size_t& at, std::size_t& above);
+      Scanner& lines, std::string_view text, std::size_t end, std::size_t& at,
+      std::size_t& above);
   template <class Scanner>
-  LOGTABLE_LOCAL static std::size_t TabsBelow(Scanner& ahead,
+  LOGTABLE_LOCAL static std::size_t TabsBelow(Scanner& lines,
                                               std::string_view text,
                                               std::size_t at, std::size_t end);
   template <class Scanner>
@@ -217,11 +217,13 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   io::SmallBuffer<char, 256> text_;  // collected lines not written out yet
   bool open_ = false;                // text_ ends in an unfinished line,
   std::size_t open_at_ = 0;          // which begins there
-  // The column cells of the last two lines taken, and where the last one's
-  // cells that no block from above reaches begin, in the held text, and
-  // end: measured again if the line below reaches them.
+  // The column cells of the last two lines taken. Of the last one's cells
+  // that no block from above reaches: the characters of the first, and
+  // where the others begin, in the held text, and end, to be measured if
+  // the line below reaches them.
   std::size_t above_ = 0;
   std::size_t last_ = 0;
+  std::size_t first_new_ = 0;
   std::size_t new_cells_ = 0;
   std::size_t new_cells_end_ = 0;
   bool well_formed_ = true;        // no cell held counted by decoding

@@ -329,7 +329,7 @@ class Scanner {
                 CountInline({reinterpret_cast<const char*>(p_) + from, i})};
       }
     }
-    return size_ < 64 ? ShortStop(from) : NextStopAcross(from);
+    return NextStopAcross(from);
   }
 
   // plain::Scanner::Untabbed(), from the masks when a tab is in the 64
@@ -351,7 +351,6 @@ class Scanner {
 
   Rest RestOfLine(std::size_t from) {
     if (from >= size_) return {size_, 0};
-    if (size_ < 64) return ShortRest(from);
     std::size_t base = from & ~std::size_t{63};
     Load(base);
     std::uint64_t from_off = ~std::uint64_t{0} << (from - base);
@@ -410,50 +409,6 @@ class Scanner {
       off = 0;
       Load(base);
     }
-  }
-
-  // A text shorter than the masks, such as a table of two short lines, is
-  // read a byte at a time: making masks of it would cost more than the
-  // bytes. A byte above 0x7F marks it as not known to be well-formed.
-  [[gnu::noinline]] Stop ShortStop(std::size_t from) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHigh = 0x8080808080808080;
-    // Whether a byte of w is c: one that is 0 after the xor borrows.
-    const auto has = [](std::uint64_t w, unsigned char c) {
-      const std::uint64_t x = w ^ (kOnes * c);
-      return ((x - kOnes) & ~x & kHigh) != 0;
-    };
-    std::size_t i = from;
-    std::uint64_t high = 0;
-    for (; i + 8 <= size_; i += 8) {  // eight bytes at a time to the stop
-      std::uint64_t w;
-      std::memcpy(&w, p_ + i, 8);
-      if (has(w, '\t') || has(w, '\n')) break;
-      high |= w;
-    }
-    for (; i < size_ && p_[i] != '\t' && p_[i] != '\n'; ++i) high |= p_[i];
-    if ((high & kHigh) == 0) return {i, i < size_ && p_[i] == '\t', i - from};
-    return Counted(from, i);
-  }
-
-  // The stop at `at`, with the characters from `from` counted by
-  // CountInline(): out of the loops.
-  [[gnu::noinline]] Stop Counted(std::size_t from, std::size_t at) {
-    odd_seen_ = true;
-    return {at, at < size_ && p_[at] == '\t',
-            CountInline({reinterpret_cast<const char*>(p_) + from, at - from})};
-  }
-
-  Rest ShortRest(std::size_t from) {
-    std::size_t tabs = 0;
-    std::size_t i = from;
-    unsigned char high = 0;
-    for (; i < size_ && p_[i] != '\n'; ++i) {
-      high |= p_[i];
-      if (p_[i] == '\t') ++tabs;
-    }
-    if (high >= 0x80) odd_seen_ = true;
-    return {i, tabs};
   }
 
   Stop Finish(std::size_t from, std::size_t at, std::uint64_t odd,
