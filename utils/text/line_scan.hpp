@@ -431,7 +431,11 @@ class Scanner {
   // The masks of the 64 bytes before stay at hand, for a writer that goes
   // back over the lines just read.
   [[gnu::always_inline]] void Load(std::size_t base) {
-    if (base == base_) return;
+    if (base != base_) LoadOther(base);
+  }
+
+  // Out of the loops, so that the masks are made in one place.
+  [[gnu::noinline]] void LoadOther(std::size_t base) {
     if (base == previous_base_) {
       std::swap(m_, previous_);
       std::swap(base_, previous_base_);
@@ -441,19 +445,15 @@ class Scanner {
     previous_ = m_;
     previous_base_ = base_;
     base_ = base;
-    if (size_ - base >= 64) {
-      m_ = MasksOf(p_ + base, carry, well_formed_);
-    } else {
-      m_ = LastMasks(base, carry);
+    // The last bytes, padded with zeros.
+    unsigned char last[64];
+    const unsigned char* p = p_ + base;
+    if (size_ - base < 64) {
+      std::memset(last, 0, sizeof last);
+      std::memcpy(last, p, size_ - base);
+      p = last;
     }
-  }
-
-  // The bytes up to the end padded with zeros: out of the loops.
-  [[gnu::noinline]] Masks LastMasks(std::size_t base,
-                                    std::uint64_t carry) const {
-    unsigned char last[64] = {};
-    std::memcpy(last, p_ + base, size_ - base);
-    return MasksOf(last, carry, well_formed_);
+    m_ = MasksOf(p, carry, well_formed_);
   }
 
   const unsigned char* p_;
