@@ -136,10 +136,10 @@ class LOGTABLE_API Writer {
   // memcpy. Below level 1 of LOGTABLE_FAST_PATHS it is memcpy alone, its
   // plain twin. Measured by bench/run.sh (its level0 column: the count of
   // a build at level 0 over one at level 1, callgrind, 1 MiB of each shape):
-  // the aligner through a BufferedWriter runs 1.07 times as many
-  // instructions without it on a line of tabs, 1.05 on rows of 1,000 tabs
-  // and on cells of one character, 1.00 to 1.04 on the other tables and
-  // 1.00 on text without tabs. The buffered writer's tests copy every size
+  // the aligner through a BufferedWriter runs 1.06 times as many
+  // instructions without it on a line of tabs, 1.05 on cells of one
+  // character, 1.00 to 1.04 on the other tables and 1.00 on text without
+  // tabs. The buffered writer's tests copy every size
   // from 0 to 40.
   static void Copy(char* to, std::string_view bytes) {
     const std::size_t n = bytes.size();

@@ -290,12 +290,12 @@ inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
 
 // plain::Scanner, reading masks instead of bytes. Measured by bench/run.sh
 // (its level1 column: the count of a build at level 1, the plain scanner,
-// over one at level 2, callgrind, 1 MiB of each shape): tables take 1.09
-// to 6.68 times as many instructions without it (6.68 for cells of 200 to
-// 2,000 bytes, 2.76 for log lines, 1.77 for CJK text, 1.68 for words, 1.44
-// for two-byte UTF-8, 1.09 for a line of tabs), rows of 1,000 tabs 0.99
+// over one at level 2, callgrind, 1 MiB of each shape): tables take 1.07
+// to 5.89 times as many instructions without it (5.89 for cells of 200 to
+// 2,000 bytes, 2.68 for log lines, 1.75 for CJK text, 1.65 for words, 1.41
+// for two-byte UTF-8, 1.07 for a line of tabs), rows of 1,000 tabs 0.95
 // times, and text without tabs, whose lines go out by the next tab found,
-// 1.00.
+// 1.00 to 1.02.
 class Scanner {
  public:
   // A text whose column cells a scanner has read before, finding all
