@@ -89,8 +89,9 @@ TEST(LineScanTest, FastTwinAgreesWithPlainOne) {
         plain::Scanner plain_stops(text);
         fast::Scanner fast_lines(text);
         const std::size_t last_lf = text.rfind('\n');
-        const std::size_t ends =
-            last_lf == std::string_view::npos ? 0 : last_lf + 1;
+        const auto ends = [&] {
+          return last_lf == std::string_view::npos ? 0 : last_lf + 1;
+        };
         bool line_begins = true;
         for (std::size_t at = 0; at <= text.size();) {
           if (line_begins) {
@@ -100,6 +101,9 @@ TEST(LineScanTest, FastTwinAgreesWithPlainOne) {
             ASSERT_EQ(f.tabs, p.tabs) << "line at " << at;
             ASSERT_EQ(fast_stops.Untabbed(at, ends),
                       plain_stops.Untabbed(at, ends))
+                << "line at " << at;
+            ASSERT_EQ(fast_stops.LineFeedFrom(at, ends),
+                      plain_stops.LineFeedFrom(at, ends))
                 << "line at " << at;
           }
           const Stop f = fast_stops.NextStop(at);

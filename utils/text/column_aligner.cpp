@@ -202,9 +202,15 @@ std::error_code ColumnAligner::TakeLines(Place& place) {
   const std::string_view piece = place.bytes();
   scan::Scanner lines(piece);
   // A line that begins after the last line feed does not end here.
-  const std::size_t last_lf = piece.rfind('\n');
-  const std::size_t ends_before =
-      last_lf == std::string_view::npos ? 0 : last_lf + 1;
+  // Where the last line that ends here ends: looked for once, if needed.
+  std::size_t ends_before = kUnknown;
+  const auto ends = [&] {
+    if (ends_before == kUnknown) {
+      const std::size_t last_lf = piece.rfind('\n');
+      ends_before = last_lf == std::string_view::npos ? 0 : last_lf + 1;
+    }
+    return ends_before;
+  };
   std::size_t& at = place.at;
   Runs runs{at, at};
   while (at < piece.size()) {
@@ -214,11 +220,11 @@ std::error_code ColumnAligner::TakeLines(Place& place) {
         if (std::error_code e = WriteOutBefore(lines, place, runs)) return e;
       }
       // The lines up to the next tab's have none either.
-      at = runs.tabbed = lines.Untabbed(first.at + 1, ends_before);
+      at = runs.tabbed = lines.Untabbed(first.at + 1, ends);
       continue;
     }
     if (!WriteUntabbed(place, runs)) return TakeWriteError();
-    if (!first.tab || at >= ends_before)
+    if (!first.tab || !lines.LineFeedFrom(first.at, ends))
       return TakeCutLine(lines, place, runs, first.tab);
     // A line with a tab, ended here. Logical offsets: the lines from
     // runs.tabbed on follow the held text.

@@ -102,12 +102,13 @@ inline std::size_t CountInline(std::string_view s) {
 }
 
 // Where the lines from `from` on that hold no tab end, when the first tab
-// is at `tab` (or none is, npos) and the last line feed of s is before
-// `ends`: after the last line feed before that tab, or at `from` when
-// there is none.
-inline std::size_t UntabbedTo(std::string_view s, std::size_t from,
-                              std::size_t tab, std::size_t ends) {
-  if (tab == std::string_view::npos) return ends > from ? ends : from;
+// is at `tab` (or none is, npos) and ends() is where the last line of s
+// that ends does: after the last line feed before that tab, or at `from`
+// when there is none.
+template <class Ends>
+std::size_t UntabbedTo(std::string_view s, std::size_t from, std::size_t tab,
+                       Ends ends) {
+  if (tab == std::string_view::npos) return ends() > from ? ends() : from;
   for (std::size_t i = tab; i > from; --i) {
     if (s[i - 1] == '\n') return i;
   }
@@ -127,10 +128,18 @@ class Scanner {
     return {i, i < s_.size() && s_[i] == '\t', CountInline(Slice(s_, from, i))};
   }
 
-  // The lines from `from`, a line's start, that hold no tab and end before
-  // ends: where they end.
-  std::size_t Untabbed(std::size_t from, std::size_t ends) const {
+  // The lines from `from`, a line's start, that hold no tab and end: where
+  // they end; ends() is where the last line that ends does.
+  template <class Ends>
+  std::size_t Untabbed(std::size_t from, Ends ends) const {
     return UntabbedTo(s_, from, s_.find('\t', from), ends);
+  }
+
+  // Whether a line feed is at `from` or after it; ends() is where the last
+  // line that ends does.
+  template <class Ends>
+  bool LineFeedFrom(std::size_t from, Ends ends) const {
+    return from < ends();
   }
 
   Rest RestOfLine(std::size_t from) const {
@@ -334,7 +343,8 @@ class Scanner {
 
   // plain::Scanner::Untabbed(), from the masks when a tab is in the 64
   // bytes of the last stop.
-  std::size_t Untabbed(std::size_t from, std::size_t ends) {
+  template <class Ends>
+  std::size_t Untabbed(std::size_t from, Ends ends) {
     const std::size_t off = from - base_;
     if (off < 64) {
       const std::uint64_t after = ~std::uint64_t{0} << off;
@@ -347,6 +357,18 @@ class Scanner {
     }
     const std::string_view s(reinterpret_cast<const char*>(p_), size_);
     return UntabbedTo(s, from, s.find('\t', from), ends);
+  }
+
+  // plain::Scanner::LineFeedFrom(), from the masks when the 64 bytes of
+  // the last stop tell.
+  template <class Ends>
+  bool LineFeedFrom(std::size_t from, Ends ends) const {
+    const std::size_t off = from - base_;
+    if (off < 64) {
+      if (((m_.stops & ~m_.tabs) >> off) != 0) return true;
+      if (base_ + 64 >= size_) return false;  // they are the last
+    }
+    return from < ends();
   }
 
   Rest RestOfLine(std::size_t from) {
