@@ -192,8 +192,20 @@ $dev_library
       fi
     }
     # The code that calls the C library's protected functions is the
-    # library's, inside the program or beside it.
+    # library's, inside the program or beside it. hardening-check finds
+    # fortification by the checked functions called (__memcpy_chk, ...),
+    # which the compiler calls only where it knows an object's size; where
+    # the code has no such call (the aligner's plain twins, as on arm64),
+    # it says "no, only unprotected functions found!", and then the flags
+    # the library was compiled with must carry -D_FORTIFY_SOURCE.
     fortified='Fortify Source functions: yes'
+    if ! grep -qF "$fortified" <<<"$(hardening-check "$tmp/program/usr/bin/logtable" \
+      ${real:+"$tmp/library/$lib/$real"} || true)"; then
+      grep -rqs -e '-D_FORTIFY_SOURCE=' "$build/build.ninja" \
+        "$build/CMakeFiles/logtable_utils_system.dir/flags.make" ||
+        { echo "neither checked functions nor -D_FORTIFY_SOURCE in $build"; exit 1; }
+      fortified='Fortify Source functions: no, only unprotected functions found!'
+    fi
     if [[ $library == shared ]]; then
       check_hardening "$tmp/program/usr/bin/logtable" \
         'Position Independent Executable: yes'
