@@ -592,6 +592,19 @@ TEST(ColumnAlignerTest, AnyNumberOfBlocks) {
     EXPECT_EQ(Align(text), logtable_test::ModelAlign(text, kTable))
         << n << " blocks";
   }
+  // Past the widths inside the aligner, and through the pieces its widths
+  // grow in (of 8,192), each at its own width.
+  for (const std::size_t n : {511, 512, 513, 8703, 8704, 8705, 20000}) {
+    std::string text;
+    for (std::size_t line = 0; line < 2; ++line) {
+      for (std::size_t k = 0; k < n; ++k) {
+        text += std::string((k * 7 + line * 3) % 5, 'a') + "\t";
+      }
+      text += "end\n";
+    }
+    ASSERT_EQ(Align(text), logtable_test::ModelAlign(text, kTable))
+        << n << " blocks";
+  }
 }
 
 // More long lines than any fixed table of them could hold, each longer

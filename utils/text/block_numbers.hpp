@@ -25,11 +25,12 @@
 // EndLine() fails only when memory runs out.
 //
 // BlockWidths keeps a width for each numbered block, 8 bytes each and no
-// more: in pieces of 4 KiB that never move, so that growing it copies
-// nothing and holds no spare room beyond the last piece (a buffer that
-// doubles could hold twice what it needs, which for a table with a block
-// every few lines is a good part of the text again). The first piece lies
-// inside it, so that a table of up to 512 blocks needs no heap for them.
+// more: the first 512 inside it, so that a table of up to 512 blocks needs
+// no heap for them, the others in pieces of 64 KiB that never move once
+// full, so that growing copies no more than the last piece and holds no
+// more spare room than it (a buffer that doubles could hold twice what it
+// needs, which for a table with a block every few lines is a good part of
+// the text again).
 
 #ifndef LOGTABLE_UTILS_TEXT_BLOCK_NUMBERS_HPP_
 #define LOGTABLE_UTILS_TEXT_BLOCK_NUMBERS_HPP_
@@ -37,6 +38,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 
 #include "../io/buffer.hpp"
 
@@ -107,7 +109,7 @@ class BlockWidths {
   BlockWidths() { (void)pieces_.PushBack(inside_); }  // fits inside
   BlockWidths(const BlockWidths&) = delete;
   BlockWidths& operator=(const BlockWidths&) = delete;
-  ~BlockWidths() { Clear(); }
+  ~BlockWidths() { FreePieces(); }
 
   std::size_t& operator[](std::size_t n) {
     return pieces_[n / kPiece][n % kPiece];
@@ -116,13 +118,9 @@ class BlockWidths {
 
   // False, with nothing changed, when memory runs out.
   [[nodiscard]] bool PushBack(std::size_t width) {
-    if (size_ / kPiece == pieces_.size()) {
-      void* piece = std::malloc(kPiece * sizeof(std::size_t));
-      if (piece == nullptr) return false;
-      if (!pieces_.PushBack(static_cast<std::size_t*>(piece))) {
-        std::free(piece);
-        return false;
-      }
+    // The widths in the last piece fill its room.
+    if (size_ - (pieces_.size() - 1) * kPiece == room_ && !MakeRoom()) {
+      return false;
     }
     (*this)[size_++] = width;
     return true;
@@ -130,18 +128,53 @@ class BlockWidths {
 
   // Empties it and gives its pieces back.
   void Clear() {
-    size_ = 0;
-    for (std::size_t i = 1; i < pieces_.size(); ++i) std::free(pieces_[i]);
-    pieces_.Release();
+    FreePieces();
+    pieces_.Clear();
     (void)pieces_.PushBack(inside_);
+    size_ = 0;
+    room_ = kInside;
   }
 
  private:
-  static constexpr std::size_t kPiece = 512;
+  static constexpr std::size_t kInside = 512;
+  static constexpr std::size_t kPiece = 8192;  // 64 KiB
 
-  io::SmallBuffer<std::size_t*, 4> pieces_;  // the first is inside_
+  // Room for the next width: the last piece, which begins with room for
+  // 512 and doubles up to its whole size (the first one moves out of the
+  // aligner as it does), or a new one.
+  bool MakeRoom() {
+    if (room_ == kPiece) {  // full: a new piece
+      void* piece = std::malloc(kInside * sizeof(std::size_t));
+      if (piece == nullptr) return false;
+      if (!pieces_.PushBack(static_cast<std::size_t*>(piece))) {
+        std::free(piece);
+        return false;
+      }
+      room_ = kInside;
+      return true;
+    }
+    const std::size_t room = std::min(2 * room_, kPiece);
+    std::size_t*& last = pieces_.back();
+    void* piece = last == inside_
+                      ? std::malloc(room * sizeof(std::size_t))
+                      : std::realloc(last, room * sizeof(std::size_t));
+    if (piece == nullptr) return false;
+    if (last == inside_) std::memcpy(piece, inside_, sizeof inside_);
+    last = static_cast<std::size_t*>(piece);
+    room_ = room;
+    return true;
+  }
+
+  void FreePieces() {
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+      if (pieces_[i] != inside_) std::free(pieces_[i]);
+    }
+  }
+
+  std::size_t inside_[kInside];
+  io::SmallBuffer<std::size_t*, 4> pieces_;  // of kPiece widths each
   std::size_t size_ = 0;
-  std::size_t inside_[kPiece];
+  std::size_t room_ = kInside;  // of the last piece
 };
 
 }  // namespace logtable::text

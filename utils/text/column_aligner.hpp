@@ -61,10 +61,12 @@
 // grows, so that many small writes take linear time, but never past what
 // was held before the write or what the write could still add: one large
 // write is held in room of its own size), 8 bytes for each column block of
-// two lines or more, and at most 64 KiB of padding; an emptied aligner
-// keeps at most 4 KiB of each buffer. The first 256 bytes of text, 64 of
-// padding and 512 widths lie inside the aligner, so a short table needs no
-// heap. Widths saturate at SIZE_MAX, so no setting can make one overflow.
+// two lines or more (in pieces of 64 KiB, the last of which grows by
+// doubling), and at most 64 KiB of padding; an emptied aligner keeps at
+// most 4 KiB of each buffer and none of the widths' pieces. The first 256 bytes
+// of text, 64 of padding and 512 widths lie inside the aligner, so a short
+// table needs no heap. Widths saturate at SIZE_MAX, so no setting can make one
+// overflow.
 //
 // How it works, and its main path, open column_aligner.cpp; its scanner is
 // line_scan.hpp, its block numbering block_numbers.hpp.
