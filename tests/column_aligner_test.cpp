@@ -579,29 +579,28 @@ TEST(ColumnAlignerTest, HandlesAMillionColumnsAndAMillionLines) {
 }
 
 // Tables of every number of blocks up to 100, each block of its own width:
-// the widths of the first few are kept apart from those of more.
+// the widths of the first few are kept apart from those of more; then
+// past the widths inside the aligner, and through the pieces its widths
+// grow in (of 8,192).
 TEST(ColumnAlignerTest, AnyNumberOfBlocks) {
-  for (std::size_t n = 0; n <= 100; ++n) {
+  // Lines of n cells each, of up to most bytes.
+  const auto table = [](std::size_t lines, std::size_t n, std::size_t most) {
     std::string text;
-    for (std::size_t line = 0; line < 3; ++line) {
+    for (std::size_t line = 0; line < lines; ++line) {
       for (std::size_t k = 0; k < n; ++k) {
-        text += std::string((k * 7 + line * 3) % 11, 'a') + "\t";
+        text += std::string((k * 7 + line * 3) % most, 'a') + "\t";
       }
       text += "end\n";
     }
+    return text;
+  };
+  for (std::size_t n = 0; n <= 100; ++n) {
+    const std::string text = table(3, n, 11);
     EXPECT_EQ(Align(text), logtable_test::ModelAlign(text, kTable))
         << n << " blocks";
   }
-  // Past the widths inside the aligner, and through the pieces its widths
-  // grow in (of 8,192), each at its own width.
   for (const std::size_t n : {511, 512, 513, 8703, 8704, 8705, 20000}) {
-    std::string text;
-    for (std::size_t line = 0; line < 2; ++line) {
-      for (std::size_t k = 0; k < n; ++k) {
-        text += std::string((k * 7 + line * 3) % 5, 'a') + "\t";
-      }
-      text += "end\n";
-    }
+    const std::string text = table(2, n, 5);
     ASSERT_EQ(Align(text), logtable_test::ModelAlign(text, kTable))
         << n << " blocks";
   }
