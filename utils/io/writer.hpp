@@ -139,8 +139,8 @@ class LOGTABLE_API Writer {
   // the aligner through a BufferedWriter runs 1.06 times as many
   // instructions without it on a line of tabs, 1.05 on cells of one
   // character, 1.00 to 1.04 on the other tables and 1.00 on text without
-  // tabs. The buffered writer's tests copy every size
-  // from 0 to 40.
+  // tabs. The buffered writer's tests copy every size from 0 to 40; the
+  // aligner copies short writes into its held text with it too.
   static void Copy(char* to, std::string_view bytes) {
     const std::size_t n = bytes.size();
     const char* from = bytes.data();

@@ -63,10 +63,10 @@
 // write is held in room of its own size), 8 bytes for each column block of
 // two lines or more (in pieces of 64 KiB, the last of which grows by
 // doubling), and at most 64 KiB of padding; an emptied aligner keeps at
-// most 4 KiB of each buffer and none of the widths' pieces. The first 256 bytes
-// of text, 64 of padding and 512 widths lie inside the aligner, so a short
-// table needs no heap. Widths saturate at SIZE_MAX, so no setting can make one
-// overflow.
+// most 4 KiB of each buffer and none of the widths' pieces. The first 256
+// bytes of text, 64 of padding and 512 widths lie inside the aligner, so a
+// short table needs no heap. Widths saturate at SIZE_MAX, so no setting can
+// make one overflow.
 //
 // How it works, and its main path, open column_aligner.cpp; its scanner is
 // line_scan.hpp, its block numbering block_numbers.hpp.
@@ -157,7 +157,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeLines(Place& place);
   // Where the lines of a piece are: from tabbed to place.at, lines with a
   // tab, measured and not held yet; from untabbed to place.at, lines
-  // without one, not written yet. At most one of them holds a line.
+  // without one, not written yet. At most one of them is not empty.
   struct Runs {
     std::size_t tabbed;
     std::size_t untabbed;

@@ -18,9 +18,10 @@
 //
 // RestOfLine(from) finds the end of the line that `from` is in, and counts
 // its tabs from there, characters uncounted; TabsOfLine(from) is those
-// tabs alone. A
-// Scanner is read in order: each NextStop() from where the last one ended
-// or later.
+// tabs alone. Untabbed() finds where the lines without a tab from a line's
+// start end, and LineFeedFrom() whether a line feed is still to come. A
+// Scanner is best read in order: the fast one keeps the masks of the last
+// two blocks of 64 bytes it read.
 //
 // CountInline() counts characters with no call for every well-formed
 // sequence but the few whose second byte has a narrower range (after E0,
@@ -299,10 +300,10 @@ inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
 
 // plain::Scanner, reading masks instead of bytes. Measured by bench/run.sh
 // (its level1 column: the count of a build at level 1, the plain scanner,
-// over one at level 2, callgrind, 1 MiB of each shape): tables take 1.07
-// to 5.89 times as many instructions without it (5.89 for cells of 200 to
-// 2,000 bytes, 2.68 for log lines, 1.75 for CJK text, 1.65 for words, 1.41
-// for two-byte UTF-8, 1.07 for a line of tabs), rows of 1,000 tabs 0.95
+// over one at level 2, callgrind, 1 MiB of each shape): tables take 1.06
+// to 5.88 times as many instructions without it (5.88 for cells of 200 to
+// 2,000 bytes, 2.66 for log lines, 1.74 for CJK text, 1.64 for words, 1.41
+// for two-byte UTF-8, 1.06 for a line of tabs), rows of 1,000 tabs 0.95
 // times, and text without tabs, whose lines go out by the next tab found,
 // 1.00 to 1.02.
 class Scanner {
