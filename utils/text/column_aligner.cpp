@@ -201,8 +201,8 @@ std::error_code ColumnAligner::EndHeldLine() {
 std::error_code ColumnAligner::TakeLines(Place& place) {
   const std::string_view piece = place.bytes();
   scan::Scanner lines(piece);
-  // A line that begins after the last line feed does not end here.
-  // Where the last line that ends here ends: looked for once, if needed.
+  // Where the last line that ends in this piece ends: looked for once, if
+  // the masks cannot tell.
   std::size_t ends_before = kUnknown;
   const auto ends = [&] {
     if (ends_before == kUnknown) {
@@ -224,8 +224,9 @@ std::error_code ColumnAligner::TakeLines(Place& place) {
       continue;
     }
     if (!WriteUntabbed(place, runs)) return TakeWriteError();
-    if (!first.tab || !lines.LineFeedFrom(first.at, ends))
+    if (!first.tab || !lines.LineFeedFrom(first.at, ends)) {
       return TakeCutLine(lines, place, runs, first.tab);
+    }
     // A line with a tab, ended here. Logical offsets: the lines from
     // runs.tabbed on follow the held text.
     std::size_t end = 0;
