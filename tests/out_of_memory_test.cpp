@@ -375,6 +375,17 @@ TEST_F(MemoryTest, FlushGivesLargeBuffersBack) {
   ASSERT_GT(in_use - start, std::size_t{5000});
   ASSERT_FALSE(small.Flush());
   EXPECT_EQ(in_use, start);
+  // Millions of blocks: their widths' pieces go back, and so does the
+  // list of the pieces.
+  std::string tabs(std::size_t{5} << 20, '\t');
+  tabs += '\n';
+  tabs += tabs;
+  const std::size_t held = in_use;
+  logtable::text::ColumnAligner blocks(out, {});
+  (void)blocks.Write(tabs);
+  ASSERT_GT(in_use - held, 8 * tabs.size() / 2) << "no width kept";
+  ASSERT_FALSE(blocks.Flush());
+  EXPECT_LE(in_use - held, std::size_t{8} << 10);
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ class BlockNumbers {
     return true;
   }
 
-  // Back to before the first line; true when it holds much memory.
+  // Back to before the first line, keeping its memory.
   void Clear() {
     runs_.Clear();
     next_ = 0;
@@ -126,11 +126,11 @@ class BlockWidths {
     return true;
   }
 
-  // Empties it and gives its pieces back.
+  // Empties it and gives its pieces back, and the list of them.
   void Clear() {
     FreePieces();
-    pieces_.Clear();
-    (void)pieces_.PushBack(inside_);
+    pieces_.Release();
+    (void)pieces_.PushBack(inside_);  // fits inside
     size_ = 0;
     room_ = kInside;
   }
