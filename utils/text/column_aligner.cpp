@@ -181,15 +181,18 @@ std::error_code ColumnAligner::GoOn(Place& place) {
 // The unfinished line held has ended: measures it, and if it has no tab,
 // writes out everything, itself included.
 std::error_code ColumnAligner::EndHeldLine() {
-  if (!Hold("\n"sv, 0)) return io::OutOfMemory();
+  if (!Hold("\n"sv, 0) || !MeasureOpenLine()) return io::OutOfMemory();
+  return last_ > 0 ? std::error_code() : WriteOut();
+}
+
+// Measures the unfinished line held, which ends the held text, and takes
+// it as finished; false when memory runs out.
+bool ColumnAligner::MeasureOpenLine() {
   open_ = false;
   // Read by itself, so that its masks begin where it does.
   scan::Scanner line(Slice(text_.view(), open_at_, text_.size()));
   std::size_t end = 0;
-  if (!Measure(line, line.NextStop(0), 0, open_at_, {}, end)) {
-    return io::OutOfMemory();
-  }
-  return last_ > 0 ? std::error_code() : WriteOut();
+  return Measure(line, line.NextStop(0), 0, open_at_, {}, end);
 }
 
 // Takes the lines of this piece from a line's start on. The whole lines
@@ -405,16 +408,9 @@ std::error_code ColumnAligner::DoFlush() {
   if (text_.empty()) return {};  // emptied when the last was written out
   writing_ = true;
   std::error_code e;
-  if (open_) {
-    // The unfinished last line is measured as it is.
-    open_ = false;
-    scan::Scanner line(Slice(text_.view(), open_at_, text_.size()));
-    std::size_t end = 0;
-    if (!Measure(line, line.NextStop(0), 0, open_at_, {}, end)) {
-      e = io::OutOfMemory();
-    }
-  }
-  if (e) {
+  // The unfinished last line is measured as it is.
+  if (open_ && !MeasureOpenLine()) {
+    e = io::OutOfMemory();
     Clear();
   } else {
     e = WriteOut();

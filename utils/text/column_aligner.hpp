@@ -178,6 +178,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool WriteUntabbed(
       Place& place, Runs& runs);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code EndHeldLine();
+  [[nodiscard]] LOGTABLE_LOCAL bool MeasureOpenLine();
   template <class Scanner>
   [[nodiscard]] LOGTABLE_LOCAL bool Measure(Scanner& line, scan::Stop stop,
                                             std::size_t from,
