@@ -78,14 +78,10 @@ std::error_code Writer::Flush() {
 std::error_code Writer::DoFlush() { return {}; }
 
 // Bytes that do not fit in the room left of a buffer, and writes of
-// nothing.
+// nothing into one (Write() hands a writer without a buffer its bytes
+// itself): fills the room left, and hands the full buffer on.
 WriteResult Writer::WriteSlow(std::string_view bytes) {
-  if (bytes.empty() || end_ == start_) return DoWrite(bytes);
-  return FillAndHandOn(bytes);
-}
-
-// Fills the room left, and hands the full buffer on.
-WriteResult Writer::FillAndHandOn(std::string_view bytes) {
+  if (bytes.empty()) return DoWrite(bytes);
   std::size_t fill = 0;
   if (current_ != start_) {
     const std::size_t held = buffered().size();

@@ -177,8 +177,6 @@ class LOGTABLE_API Writer {
 
  private:
   [[nodiscard]] WriteResult WriteSlow(std::string_view bytes);
-  [[nodiscard]] LOGTABLE_LOCAL WriteResult
-  FillAndHandOn(std::string_view bytes);
   [[nodiscard]] LOGTABLE_LOCAL WriteResult HandOnBuffer();
 
   std::size_t room() const { return static_cast<std::size_t>(end_ - current_); }
