@@ -24,7 +24,8 @@
 // by searching for that tab. Flush() writes out the rest.
 //
 // A short write into an unfinished line is a copy into the held text and
-// a search for a line feed: the line is measured when it ends.
+// a search for a line feed, and so is a short unfinished line that ends a
+// write: the line is measured when it ends.
 //
 // The main path follows, top to bottom: taking pieces and lines, measuring,
 // then writing out. The scanner reads the text stop by stop, each tab and
@@ -107,21 +108,27 @@ ColumnAligner::~ColumnAligner() { (void)Flush(); }
 // Taking text.
 
 io::WriteResult ColumnAligner::DoWrite(std::string_view bytes) {
-  // A short write that ends no line, into the room there is: copied, and
-  // measured with its line.
-  const std::size_t n = bytes.size();
-  if (n - 1 < kShortWrite && n <= text_.capacity() - text_.size() &&
-      !writing_ && !error_ &&
-      std::find(bytes.begin(), bytes.end(), '\n') == bytes.end()) {
-    if (!open_) {
-      open_ = true;
-      open_at_ = text_.size();
-    }
-    Copy(text_.data() + text_.size(), bytes);
-    text_.Extend(n);
-    return {n, {}};
-  }
+  if (!writing_ && !error_ && TakeShort(bytes)) return {bytes.size(), {}};
   return WriteOne(bytes);
+}
+
+// Bytes of a short write, or the short end of the last piece of one, that
+// end no line and fit in the room there is: copied to the held text, and
+// measured with their line when it ends. False, with nothing done, for
+// any others.
+inline bool ColumnAligner::TakeShort(std::string_view bytes) {
+  const std::size_t n = bytes.size();
+  if (n - 1 >= kShortWrite || n > text_.capacity() - text_.size() ||
+      std::find(bytes.begin(), bytes.end(), '\n') != bytes.end()) {
+    return false;
+  }
+  if (!open_) {
+    open_ = true;
+    open_at_ = text_.size();
+  }
+  Copy(text_.data() + text_.size(), bytes);
+  text_.Extend(n);
+  return true;
 }
 
 // Out of line, so that the short write above stays short.
@@ -150,10 +157,16 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
   Place place{pieces, total, text_.size()};
   std::error_code e;
   while (!e && place.piece < pieces.size()) {
-    if (place.at == place.bytes().size()) {  // an empty piece may have no data
+    const std::string_view piece = place.bytes();
+    if (place.at == piece.size()) {  // an empty piece may have no data
       place.Next();
+    } else if (open_) {
+      e = GoOn(place);
+    } else if (place.piece + 1 == pieces.size() &&
+               TakeShort(Slice(piece, place.at, piece.size()))) {
+      place.Next();  // the start of a line, after the line that ended
     } else {
-      e = open_ ? GoOn(place) : TakeLines(place);
+      e = TakeLines(place);
     }
   }
   taken = e ? place.taken() : place.total;

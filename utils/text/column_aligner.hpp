@@ -56,7 +56,8 @@
 //
 // Work is linear in the text, whatever its shape: each line is read once
 // as it is taken, which measures its cells, and once as it is written. A
-// short write that ends no line costs a copy and a search for a line feed.
+// short write that ends no line, and a short start of a line that a
+// write ends in, cost a copy and a search for a line feed.
 // Memory is the text held, with room to grow (it at least doubles as it
 // grows, so that many small writes take linear time, but never past what
 // was held before the write or what the write could still add: one large
@@ -115,6 +116,8 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
  private:
   io::WriteResult DoWrite(std::string_view bytes) override;
   [[gnu::noinline]] LOGTABLE_LOCAL io::WriteResult WriteOne(
+      std::string_view bytes);
+  [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool TakeShort(
       std::string_view bytes);
   std::error_code DoFlush() override;
 
