@@ -92,6 +92,8 @@ TEST(LineScanTest, FastTwinAgreesWithPlainOne) {
         const auto ends = [&] {
           return last_lf == std::string_view::npos ? 0 : last_lf + 1;
         };
+        ASSERT_EQ(fast_stops.LinesEnd(), ends());
+        ASSERT_EQ(plain_stops.LinesEnd(), ends());
         bool line_begins = true;
         for (std::size_t at = 0; at <= text.size();) {
           if (line_begins) {

@@ -221,10 +221,7 @@ std::error_code ColumnAligner::TakeLines(Place& place) {
   // the masks cannot tell.
   std::size_t ends_before = kUnknown;
   const auto ends = [&] {
-    if (ends_before == kUnknown) {
-      const std::size_t last_lf = piece.rfind('\n');
-      ends_before = last_lf == std::string_view::npos ? 0 : last_lf + 1;
-    }
+    if (ends_before == kUnknown) ends_before = lines.LinesEnd();
     return ends_before;
   };
   std::size_t& at = place.at;

@@ -19,9 +19,10 @@
 // RestOfLine(from) finds the end of the line that `from` is in, and counts
 // its tabs from there, characters uncounted; TabsOfLine(from) is those
 // tabs alone. Untabbed() finds where the lines without a tab from a line's
-// start end, and LineFeedFrom() whether a line feed is still to come. A
-// Scanner is best read in order: the fast one keeps the masks of the last
-// two blocks of 64 bytes it read.
+// start end, LineFeedFrom() whether a line feed is still to come, and
+// LinesEnd() where the last line that ends does. A Scanner is best read in
+// order: the fast one keeps the masks of the last two blocks of 64 bytes
+// it read.
 //
 // CountInline() counts characters with no call for every well-formed
 // sequence but the few whose second byte has a narrower range (after E0,
@@ -141,6 +142,13 @@ class Scanner {
   template <class Ends>
   bool LineFeedFrom(std::size_t from, Ends ends) const {
     return from < ends();
+  }
+
+  // Where the last line that ends does: after the last line feed, or at 0
+  // when there is none.
+  std::size_t LinesEnd() const {
+    const std::size_t lf = s_.rfind('\n');
+    return lf == std::string_view::npos ? 0 : lf + 1;
   }
 
   Rest RestOfLine(std::size_t from) const {
@@ -370,6 +378,32 @@ class Scanner {
       if (base_ + 64 >= size_) return false;  // they are the last
     }
     return from < ends();
+  }
+
+  // plain::Scanner::LinesEnd(), 64 bytes at a time from the end: the bytes
+  // after the last 64 that begin at a multiple of 64 one by one, then the
+  // line feeds of each 64 before them, masks that are not kept.
+  std::size_t LinesEnd() const {
+    std::size_t base = size_ & ~std::size_t{63};
+    for (std::size_t i = size_; i > base; --i) {
+      if (p_[i - 1] == '\n') return i;
+    }
+    while (base > 0) {
+      base -= 64;
+      std::uint64_t lfs = 0;
+      for (int c = 0; c < 4; ++c) {
+        __m128i v;
+        std::memcpy(&v, p_ + base + std::size_t{16} * static_cast<unsigned>(c),
+                    16);
+        lfs |= static_cast<std::uint64_t>(static_cast<unsigned>(
+                   _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))))
+               << (16 * c);
+      }
+      if (lfs != 0) {
+        return base + 64 - static_cast<std::size_t>(std::countl_zero(lfs));
+      }
+    }
+    return 0;
   }
 
   Rest RestOfLine(std::size_t from) {
