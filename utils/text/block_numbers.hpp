@@ -128,10 +128,11 @@ class BlockWidths {
 
   // Empties it and gives its pieces back, and the list of them.
   void Clear() {
+    size_ = 0;
+    if (pieces_.size() == 1 && room_ == kInside) return;  // never grew
     FreePieces();
     pieces_.Release();
     (void)pieces_.PushBack(inside_);  // fits inside
-    size_ = 0;
     room_ = kInside;
   }
 
