@@ -66,6 +66,45 @@ TEST(LineScanTest, CountsBitsWithoutPopcount) {
 }
 #endif
 
+// Reads text with both scanners, every stop and from every line's start,
+// and holds them to the same results, and to CountCharacters().
+void ExpectTwinsAgree(std::string_view text) {
+  SCOPED_TRACE(testing::Message()
+               << "text \"" << testing::PrintToString(std::string(text))
+               << "\"");
+  fast::Scanner fast_stops(text);
+  plain::Scanner plain_stops(text);
+  fast::Scanner fast_lines(text);
+  const std::size_t last_lf = text.rfind('\n');
+  const auto ends = [&] {
+    return last_lf == std::string_view::npos ? 0 : last_lf + 1;
+  };
+  ASSERT_EQ(fast_stops.LinesEnd(), ends());
+  ASSERT_EQ(plain_stops.LinesEnd(), ends());
+  bool line_begins = true;
+  for (std::size_t at = 0; at <= text.size();) {
+    if (line_begins) {
+      const Rest f = fast_lines.RestOfLine(at);
+      const Rest p = plain_stops.RestOfLine(at);
+      ASSERT_EQ(f.end, p.end) << "line at " << at;
+      ASSERT_EQ(f.tabs, p.tabs) << "line at " << at;
+      ASSERT_EQ(fast_stops.Untabbed(at, ends), plain_stops.Untabbed(at, ends))
+          << "line at " << at;
+      ASSERT_EQ(fast_stops.LineFeedFrom(at, ends),
+                plain_stops.LineFeedFrom(at, ends))
+          << "line at " << at;
+    }
+    const Stop f = fast_stops.NextStop(at);
+    const Stop p = plain_stops.NextStop(at);
+    ASSERT_EQ(f.at, p.at) << "from " << at;
+    ASSERT_EQ(f.tab, p.tab) << "from " << at;
+    ASSERT_EQ(f.characters, p.characters) << "from " << at;
+    ASSERT_EQ(p.characters, CountCharacters(Slice(text, at, p.at)));
+    line_begins = !p.tab;
+    at = p.at + 1;
+  }
+}
+
 // Short lines; lines of many cells across blocks of 64 bytes; long runs of
 // well-formed text of each length, so that sequences cross the blocks at
 // every place; and every class of byte.
@@ -81,42 +120,26 @@ TEST(LineScanTest, FastTwinAgreesWithPlainOne) {
         // What follows the text in its buffer is not the text's.
         const std::string buffer =
             RandomText(size, bytes, rng) + "\t\n\t\n\xC3";
-        const std::string_view text(buffer.data(), size);
-        SCOPED_TRACE(testing::Message()
-                     << "text \"" << testing::PrintToString(std::string(text))
-                     << "\"");
-        fast::Scanner fast_stops(text);
-        plain::Scanner plain_stops(text);
-        fast::Scanner fast_lines(text);
-        const std::size_t last_lf = text.rfind('\n');
-        const auto ends = [&] {
-          return last_lf == std::string_view::npos ? 0 : last_lf + 1;
-        };
-        ASSERT_EQ(fast_stops.LinesEnd(), ends());
-        ASSERT_EQ(plain_stops.LinesEnd(), ends());
-        bool line_begins = true;
-        for (std::size_t at = 0; at <= text.size();) {
-          if (line_begins) {
-            const Rest f = fast_lines.RestOfLine(at);
-            const Rest p = plain_stops.RestOfLine(at);
-            ASSERT_EQ(f.end, p.end) << "line at " << at;
-            ASSERT_EQ(f.tabs, p.tabs) << "line at " << at;
-            ASSERT_EQ(fast_stops.Untabbed(at, ends),
-                      plain_stops.Untabbed(at, ends))
-                << "line at " << at;
-            ASSERT_EQ(fast_stops.LineFeedFrom(at, ends),
-                      plain_stops.LineFeedFrom(at, ends))
-                << "line at " << at;
-          }
-          const Stop f = fast_stops.NextStop(at);
-          const Stop p = plain_stops.NextStop(at);
-          ASSERT_EQ(f.at, p.at) << "from " << at;
-          ASSERT_EQ(f.tab, p.tab) << "from " << at;
-          ASSERT_EQ(f.characters, p.characters) << "from " << at;
-          ASSERT_EQ(p.characters, CountCharacters(Slice(text, at, p.at)));
-          line_begins = !p.tab;
-          at = p.at + 1;
-        }
+        ExpectTwinsAgree(std::string_view(buffer.data(), size));
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+}
+
+// Long cells of ASCII, which the fast scanner passes over 64 bytes at a
+// time, with one byte or sequence of another kind at every place: a stop,
+// well-formed and broken UTF-8, and a lead byte cut off by the end.
+TEST(LineScanTest, FastTwinAgreesOnLongCells) {
+  for (const std::size_t size : {260, 384, 450}) {
+    for (const std::string_view other :
+         {"\t"sv, "\n"sv, "\xC3\xA9"sv, "\xE2\x9C\x93"sv, "\x80"sv, "\xC3"sv}) {
+      for (std::size_t at = 0; at + other.size() <= size; ++at) {
+        std::string buffer(size, 'x');
+        buffer.replace(at, other.size(), other);
+        buffer += "\t\n";
+        ExpectTwinsAgree(std::string_view(buffer.data(), size));
+        if (HasFatalFailure()) return;
       }
     }
   }

@@ -412,6 +412,7 @@ class Scanner {
     Load(base);
     std::uint64_t from_off = ~std::uint64_t{0} << (from - base);
     std::size_t tabs = 0;
+    std::size_t passed = 0;  // blocks read without a line feed
     // The characters go uncounted, but well_formed() still tells of them.
     for (;;) {
       const std::uint64_t lfs = m_.stops & ~m_.tabs & from_off;
@@ -427,7 +428,7 @@ class Scanner {
         odd_seen_ = odd_seen_ || (size_ - base == 64 && (m_.carry & 1) != 0);
         return {size_, tabs};
       }
-      base += 64;
+      base = ++passed > 2 ? PastPlain(base + 64) : base + 64;
       from_off = ~std::uint64_t{0};
       Load(base);
     }
@@ -444,6 +445,7 @@ class Scanner {
     std::size_t off = from - base;
     std::uint64_t odd = 0;
     std::size_t continuation = 0;
+    std::size_t passed = 0;  // blocks read without a stop
     for (;;) {
       // The bits from off on.
       const std::uint64_t from_off = ~std::uint64_t{0} << off;
@@ -462,10 +464,43 @@ class Scanner {
         if (size_ - base == 64) odd |= m_.carry & 1;
         return Finish(from, size_, odd, continuation);
       }
-      base += 64;
+      // After two whole blocks without a stop, the cell is a long one.
+      base = ++passed > 2 ? PastPlain(base + 64) : base + 64;
       off = 0;
       Load(base);
     }
+  }
+
+  // The first block of 64 from `base` on, the one just read's next, that
+  // holds a stop or a byte outside ASCII, or else the last block: those
+  // before it hold no stop and only characters of a byte each, so they
+  // count as their size and need no masks. Only when nothing in the block
+  // just read asks for a continuation byte, since a block of ASCII would
+  // then be one with an odd byte. Long cells are mostly such blocks: with
+  // this, cells of 200 to 2,000 bytes run 3.31 instructions a byte against
+  // 5.56 without it, and cells under 130 bytes, which never come here,
+  // 1.00 to 1.02 times as many (bench/aligner.sh, 1 MiB of each shape,
+  // the builds with and without it).
+  [[gnu::noinline]] std::size_t PastPlain(std::size_t base) const {
+    if (m_.carry != 0) return base;
+    while (base + 64 < size_ && Plain(p_ + base)) base += 64;
+    return base;
+  }
+
+  // Whether the 64 bytes at p hold no tab, no line feed and no byte
+  // outside ASCII: the top bit of each byte and of each comparison's,
+  // gathered.
+  static bool Plain(const unsigned char* p) {
+    __m128i any = _mm_setzero_si128();
+    for (int c = 0; c < 4; ++c) {
+      __m128i v;
+      std::memcpy(&v, p + std::ptrdiff_t{16} * c, 16);
+      any = _mm_or_si128(
+          any, _mm_or_si128(
+                   v, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+    }
+    return _mm_movemask_epi8(any) == 0;
   }
 
   Stop Finish(std::size_t from, std::size_t at, std::uint64_t odd,
