@@ -331,8 +331,9 @@ inline bool ColumnAligner::WriteUntabbed(Place& place, Runs& runs) {
 // measured again and their blocks numbered. end is where its line feed is, or
 // the text's end. False when memory runs out.
 template <class Scanner>
-bool ColumnAligner::Measure(Scanner& line, scan::Stop stop, std::size_t from,
-                            std::size_t offset, Held held, std::size_t& end) {
+inline bool ColumnAligner::Measure(Scanner& line, scan::Stop stop,
+                                   std::size_t from, std::size_t offset,
+                                   Held held, std::size_t& end) {
   const AlignerSettings s = settings_;
   const std::size_t above = above_;
   const std::size_t last = last_;

@@ -183,10 +183,9 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   [[nodiscard]] LOGTABLE_LOCAL std::error_code EndHeldLine();
   [[nodiscard]] LOGTABLE_LOCAL bool MeasureOpenLine();
   template <class Scanner>
-  [[nodiscard]] LOGTABLE_LOCAL bool Measure(Scanner& line, scan::Stop stop,
-                                            std::size_t from,
-                                            std::size_t offset, Held held,
-                                            std::size_t& end);
+  [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool Measure(
+      Scanner& line, scan::Stop stop, std::size_t from, std::size_t offset,
+      Held held, std::size_t& end);
   [[nodiscard]] LOGTABLE_LOCAL bool Hold(std::string_view bytes,
                                          std::size_t slack);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code Fail(std::error_code e);

@@ -342,9 +342,7 @@ class Scanner {
         if ((m_.odd & span) == 0) {
           return {from + i, tab, i - Count(m_.continuation & span)};
         }
-        odd_seen_ = true;
-        return {from + i, tab,
-                CountInline({reinterpret_cast<const char*>(p_) + from, i})};
+        return {from + i, tab, CountOdd(from, i)};
       }
     }
     return NextStopAcross(from);
@@ -406,7 +404,7 @@ class Scanner {
     return 0;
   }
 
-  Rest RestOfLine(std::size_t from) {
+  [[gnu::noinline]] Rest RestOfLine(std::size_t from) {
     if (from >= size_) return {size_, 0};
     std::size_t base = from & ~std::size_t{63};
     Load(base);
@@ -506,13 +504,16 @@ class Scanner {
   Stop Finish(std::size_t from, std::size_t at, std::uint64_t odd,
               std::size_t continuation) {
     const bool tab = at < size_ && p_[at] == '\t';
-    if (odd != 0) {
-      odd_seen_ = true;
-      return {
-          at, tab,
-          CountInline({reinterpret_cast<const char*>(p_) + from, at - from})};
-    }
+    if (odd != 0) return {at, tab, CountOdd(from, at - from)};
     return {at, tab, at - from - continuation};
+  }
+
+  // The characters of the n bytes at `from`, among which the masks found a
+  // byte outside the sequences they count: rare, so out of line, which
+  // keeps each NextStop() short.
+  [[gnu::noinline]] std::size_t CountOdd(std::size_t from, std::size_t n) {
+    odd_seen_ = true;
+    return CountInline({reinterpret_cast<const char*>(p_) + from, n});
   }
 
   // The masks of the 64 bytes at base, made once: with the carry of the
