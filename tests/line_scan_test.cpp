@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace logtable::text::scan {
 namespace {
@@ -102,6 +103,30 @@ void ExpectTwinsAgree(std::string_view text) {
     ASSERT_EQ(p.characters, CountCharacters(Slice(text, at, p.at)));
     line_begins = !p.tab;
     at = p.at + 1;
+  }
+  // As the aligner reads a piece: a line taken, then the one before it
+  // written, from the same scanner.
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at <= text.size();) {
+    starts.push_back(at);
+    at = plain_stops.RestOfLine(at).end + 1;
+  }
+  fast::Scanner back(text);
+  const auto read_line = [&](std::size_t at) {
+    for (;;) {
+      const Stop f = back.NextStop(at);
+      const Stop p = plain_stops.NextStop(at);
+      ASSERT_EQ(f.at, p.at) << "going back, from " << at;
+      ASSERT_EQ(f.tab, p.tab) << "going back, from " << at;
+      ASSERT_EQ(f.characters, p.characters) << "going back, from " << at;
+      if (!p.tab) return;
+      at = p.at + 1;
+    }
+  };
+  for (std::size_t n = 0; n < starts.size(); ++n) {
+    if (n + 1 < starts.size()) read_line(starts[n + 1]);
+    read_line(starts[n]);
+    if (testing::Test::HasFatalFailure()) return;
   }
 }
 

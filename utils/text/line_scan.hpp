@@ -438,6 +438,17 @@ class Scanner {
   // A stop in later 64 bytes than the last one, or past the end.
   [[gnu::noinline]] Stop NextStopAcross(std::size_t from) {
     if (from >= size_) return {size_, false, 0};
+    // A writer going back over the lines just read finds most of their
+    // stops in the 64 bytes before, whose masks are kept: read there, and
+    // both kept as they are, so that reading on costs no swap.
+    if (const std::size_t off = from - previous_base_; off < 64) {
+      if (const std::uint64_t rest = previous_.stops >> off; rest != 0) {
+        const auto i = static_cast<std::size_t>(std::countr_zero(rest));
+        const std::uint64_t span = (rest ^ (rest - 1)) << off;
+        return Finish(from, from + i, previous_.odd & span,
+                      Count(previous_.continuation & span));
+      }
+    }
     std::size_t base = from & ~std::size_t{63};
     Load(base);
     std::size_t off = from - base;
