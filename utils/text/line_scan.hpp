@@ -549,13 +549,11 @@ class Scanner {
     previous_ = m_;
     previous_base_ = base_;
     base_ = base;
-    // The last bytes, padded with zeros.
-    unsigned char last[64];
     const unsigned char* p = p_ + base;
-    if (size_ - base < 64) {
-      std::memset(last, 0, sizeof last);
-      std::memcpy(last, p, size_ - base);
-      p = last;
+    if (size_ - base < 64) {  // the last bytes, padded with zeros
+      std::memset(last_, 0, sizeof last_);
+      std::memcpy(last_, p, size_ - base);
+      p = last_;
     }
     m_ = MasksOf(p, carry, well_formed_);
   }
@@ -568,6 +566,9 @@ class Scanner {
   Masks m_;
   std::size_t previous_base_ = static_cast<std::size_t>(-64);
   Masks previous_;
+  // The last bytes of the text, padded: a member, since a local array
+  // would bring the stack protector's check into LoadOther().
+  unsigned char last_[64];
 };
 
 }  // namespace fast
