@@ -308,12 +308,12 @@ inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
 
 // plain::Scanner, reading masks instead of bytes. Measured by bench/run.sh
 // (its level1 column: the count of a build at level 1, the plain scanner,
-// over one at level 2, callgrind, 1 MiB of each shape): tables take 1.06
-// to 5.88 times as many instructions without it (5.88 for cells of 200 to
-// 2,000 bytes, 2.66 for log lines, 1.74 for CJK text, 1.64 for words, 1.41
-// for two-byte UTF-8, 1.06 for a line of tabs), rows of 1,000 tabs 0.95
-// times, and text without tabs, whose lines go out by the next tab found,
-// 1.00 to 1.02.
+// over one at level 2, callgrind, 1 MiB of each shape): tables take 1.10
+// to 10.0 times as many instructions without it (10.0 for cells of 200 to
+// 2,000 bytes, 3.17 for 100-byte lines with one tab, 2.66 for log lines,
+// 1.74 for CJK text, 1.63 for words, 1.41 for two-byte UTF-8, 1.10 for a
+// line of tabs), rows of 1,000 tabs 0.95 times, and text without tabs,
+// whose lines go out by the next tab found, 1.00 to 1.02.
 class Scanner {
  public:
   // A text whose column cells a scanner has read before, finding all
