@@ -527,6 +527,30 @@ class Scanner {
     return CountInline({reinterpret_cast<const char*>(p_) + from, n});
   }
 
+  // Copies the n < 64 bytes at p to last_ by moves of 16, 8, 4 or 1 that
+  // overlap, with no call: the last bytes of every text, and every line
+  // that short writes make, are read this way.
+  void CopyLast(const unsigned char* p, std::size_t n) {
+    const auto move = [&](auto word, std::size_t at) {
+      std::memcpy(&word, p + at, sizeof word);
+      std::memcpy(last_ + at, &word, sizeof word);
+    };
+    if (n >= 16) {
+      for (std::size_t i = 0; i + 16 < n; i += 16) move(__m128i{}, i);
+      move(__m128i{}, n - 16);
+    } else if (n >= 8) {
+      move(std::uint64_t{}, 0);
+      move(std::uint64_t{}, n - 8);
+    } else if (n >= 4) {
+      move(std::uint32_t{}, 0);
+      move(std::uint32_t{}, n - 4);
+    } else if (n > 0) {
+      last_[0] = p[0];
+      last_[n / 2] = p[n / 2];
+      last_[n - 1] = p[n - 1];
+    }
+  }
+
   // The masks of the 64 bytes at base, made once: with the carry of the
   // 64 before when those were made last, none when reading begins here. A
   // scan begins at a line's or a cell's start, after a tab or a line feed,
@@ -552,7 +576,7 @@ class Scanner {
     const unsigned char* p = p_ + base;
     if (size_ - base < 64) {  // the last bytes, padded with zeros
       std::memset(last_, 0, sizeof last_);
-      std::memcpy(last_, p, size_ - base);
+      CopyLast(p, size_ - base);
       p = last_;
     }
     m_ = MasksOf(p, carry, well_formed_);
