@@ -411,6 +411,23 @@ TEST(ColumnAlignerTest, FailureBeforeFlushIsKept) {
   EXPECT_EQ(out.Joined(), "ab");
 }
 
+// The same when the line without a tab came in short writes, the last of
+// which ends it.
+TEST(ColumnAlignerTest, FailureEndingAHeldLineIsKept) {
+  RecordingWriter out(Fault::kFail, 1);
+  ColumnAligner aligner(out, kTable);
+  for (const std::string_view piece : {"ab\tc\n"sv, "pl"sv, "ain"sv}) {
+    EXPECT_FALSE(aligner.Write(piece).error);
+  }
+  const io::WriteResult last = aligner.Write("\nd\te\n");
+  EXPECT_EQ(last.error, kFaultError);
+  EXPECT_EQ(last.written, 1U) << "the line feed that ended the line";
+  EXPECT_EQ(aligner.Write("x").error, kFaultError);
+  EXPECT_EQ(aligner.Flush(), kFaultError);
+  EXPECT_EQ(out.Joined(), "ab");
+  EXPECT_FALSE(aligner.Flush());
+}
+
 // A sink that writes back into the aligner feeding it, from its write
 // numbered `at`: with Write(), WriteGathered() or Flush(). What the
 // aligner answers is kept.
@@ -474,23 +491,30 @@ TEST(ColumnAlignerTest, WriteWhileWritingOutIsRefused) {
         SCOPED_TRACE(testing::Message()
                      << "call " << static_cast<int>(call) << " at write " << at
                      << " of " << testing::PrintToString(table));
-        WritingBack out(call, at);
-        ColumnAligner aligner(out, kTable);
-        out.aligner = &aligner;
-        const io::WriteResult r = aligner.Write(table);
-        EXPECT_FALSE(r.error) << r.error.message();
-        EXPECT_EQ(r.written, table.size());
-        EXPECT_FALSE(aligner.Flush());
-        ASSERT_TRUE(out.called);
-        EXPECT_EQ(out.answer.error, std::errc::operation_in_progress)
-            << out.answer.error.message();
-        EXPECT_EQ(out.answer.written, 0U);
-        EXPECT_EQ(out.got, want);
-        // Nothing of the refused call is left behind.
-        out.got.clear();
-        (void)aligner.Write("x\ty\n");
-        EXPECT_FALSE(aligner.Flush());
-        EXPECT_EQ(out.got, "x   |y\n");
+        for (const std::size_t piece : {table.size(), std::size_t{1}}) {
+          WritingBack out(call, at);
+          ColumnAligner aligner(out, kTable);
+          out.aligner = &aligner;
+          // In one write, and in writes of a byte, whose line feeds end
+          // the lines held.
+          for (std::size_t i = 0; i < table.size(); i += piece) {
+            const std::string_view p = std::string_view(table).substr(i, piece);
+            const io::WriteResult r = aligner.Write(p);
+            EXPECT_FALSE(r.error) << r.error.message();
+            EXPECT_EQ(r.written, p.size());
+          }
+          EXPECT_FALSE(aligner.Flush());
+          ASSERT_TRUE(out.called);
+          EXPECT_EQ(out.answer.error, std::errc::operation_in_progress)
+              << out.answer.error.message();
+          EXPECT_EQ(out.answer.written, 0U);
+          EXPECT_EQ(out.got, want);
+          // Nothing of the refused call is left behind.
+          out.got.clear();
+          (void)aligner.Write("x\ty\n");
+          EXPECT_FALSE(aligner.Flush());
+          EXPECT_EQ(out.got, "x   |y\n");
+        }
       }
     }
   }

@@ -25,7 +25,8 @@
 //
 // A short write into an unfinished line is a copy into the held text and
 // a search for a line feed, and so is a short unfinished line that ends a
-// write: the line is measured when it ends.
+// write: the line is measured when it ends, by the short write that ends
+// it when that one comes.
 //
 // The main path follows, top to bottom: taking pieces and lines, measuring,
 // then writing out. The scanner reads the text stop by stop, each tab and
@@ -61,8 +62,10 @@ constexpr std::size_t kKeptCapacity = 4 << 10;
 // Tabs of a line not counted yet.
 constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
 
-// A write this short that ends no line is copied and searched, no more.
+// A write this short that ends no line is copied and searched, no more;
+// one this short, byte by byte in one loop.
 constexpr std::size_t kShortWrite = 64;
+constexpr std::size_t kTinyWrite = 4;
 
 constexpr std::size_t kMaxSize = std::numeric_limits<std::size_t>::max();
 
@@ -108,8 +111,14 @@ ColumnAligner::~ColumnAligner() { (void)Flush(); }
 // Taking text.
 
 io::WriteResult ColumnAligner::DoWrite(std::string_view bytes) {
-  if (!writing_ && !error_ && TakeShort(bytes)) return {bytes.size(), {}};
-  return WriteOne(bytes);
+  // error_ is clear here, and goes back as the success it is: cheaper than
+  // making one, which calls into the library.
+  if (!writing_ && !error_ && TakeShort(bytes)) return {bytes.size(), error_};
+  // Filled in, not returned: a function that returns what a call returns
+  // gets the stack protector's check, which would cost the short write
+  // above a fifth of what it costs.
+  WriteOne(bytes);
+  return long_write_;
 }
 
 // Bytes of a short write, or the short end of the last piece of one, that
@@ -118,22 +127,72 @@ io::WriteResult ColumnAligner::DoWrite(std::string_view bytes) {
 // any others.
 inline bool ColumnAligner::TakeShort(std::string_view bytes) {
   const std::size_t n = bytes.size();
-  if (n - 1 >= kShortWrite || n > text_.capacity() - text_.size() ||
+  const std::size_t room = text_.capacity() - text_.size();
+  if (n - 1 < kTinyWrite) {
+    if (n > room) return false;
+    // Searched as it is copied to the room: bytes up to a line feed are
+    // left there, not taken.
+    char* to = text_.data() + text_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (bytes[i] == '\n') return false;
+      to[i] = bytes[i];
+    }
+    if (!open_) {
+      open_ = true;
+      open_at_ = text_.size();
+    }
+    text_.Extend(n);
+    return true;
+  }
+  if (n - 1 >= kShortWrite || n > room ||
       std::find(bytes.begin(), bytes.end(), '\n') != bytes.end()) {
     return false;
   }
+  HoldShort(bytes);
+  return true;
+}
+
+// Copies bytes that fit in the room there is to the held line, which they
+// begin if none is held.
+inline void ColumnAligner::HoldShort(std::string_view bytes) {
   if (!open_) {
     open_ = true;
     open_at_ = text_.size();
   }
   Copy(text_.data() + text_.size(), bytes);
-  text_.Extend(n);
-  return true;
+  text_.Extend(bytes.size());
 }
 
-// Out of line, so that the short write above stays short.
-io::WriteResult ColumnAligner::WriteOne(std::string_view bytes) {
-  return WriteGathered(std::span(&bytes, 1));
+// A write other than a short one that ends no line, out of line so that
+// the short write stays short. A short one that ends a line held from
+// earlier writes, into the room there is, is copied through its line
+// feed, which ends that line; what follows it, if it is short and ends no
+// line, is copied too. Anything else goes the way of a piece: the lines
+// that begin in a write go out as its piece's do.
+void ColumnAligner::WriteOne(std::string_view bytes) {
+  long_write_ = TakeLong(bytes);
+}
+
+inline io::WriteResult ColumnAligner::TakeLong(std::string_view bytes) {
+  std::size_t taken = 0;
+  if (open_ && !writing_ && !error_ && bytes.size() - 1 < kShortWrite &&
+      bytes.size() <= text_.capacity() - text_.size()) {
+    const auto line = static_cast<std::size_t>(
+        std::find(bytes.begin(), bytes.end(), '\n') - bytes.begin() + 1);
+    HoldShort(Slice(bytes, 0, line));
+    taken = line;
+    writing_ = true;
+    const std::error_code e = EndOpenLine();
+    writing_ = false;
+    if (e) return {taken, Fail(e)};
+    // error_ is clear, as in DoWrite().
+    if (taken == bytes.size() || TakeShort(Slice(bytes, taken, bytes.size()))) {
+      return {bytes.size(), error_};
+    }
+  }
+  const std::string_view rest = Slice(bytes, taken, bytes.size());
+  const io::WriteResult r = WriteGathered(std::span(&rest, 1));
+  return {taken + r.written, r.error};
 }
 
 io::WriteResult ColumnAligner::WriteGathered(
@@ -158,13 +217,14 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
   std::error_code e;
   while (!e && place.piece < pieces.size()) {
     const std::string_view piece = place.bytes();
-    if (place.at == piece.size()) {  // an empty piece may have no data
+    // An empty piece, which may have no data, or the short start of a line
+    // that ends the write, after the line that ended, copied.
+    if (place.at == piece.size() ||
+        (!open_ && place.piece + 1 == pieces.size() &&
+         TakeShort(Slice(piece, place.at, piece.size())))) {
       place.Next();
     } else if (open_) {
       e = GoOn(place);
-    } else if (place.piece + 1 == pieces.size() &&
-               TakeShort(Slice(piece, place.at, piece.size()))) {
-      place.Next();  // the start of a line, after the line that ended
     } else {
       e = TakeLines(place);
     }
@@ -179,22 +239,22 @@ std::error_code ColumnAligner::GoOn(Place& place) {
   const std::string_view piece = place.bytes();
   const auto* lf = static_cast<const char*>(
       std::memchr(piece.data() + place.at, '\n', piece.size() - place.at));
-  const std::size_t stop = lf == nullptr
-                               ? piece.size()
-                               : static_cast<std::size_t>(lf - piece.data());
+  // Through the line feed, if there is one.
+  const std::size_t stop =
+      lf == nullptr ? piece.size()
+                    : static_cast<std::size_t>(lf - piece.data()) + 1;
   if (!Hold(Slice(piece, place.at, stop), place.slack(stop))) {
     return io::OutOfMemory();
   }
   place.at = stop;
-  if (lf == nullptr) return {};
-  ++place.at;
-  return EndHeldLine();
+  return lf == nullptr ? std::error_code() : EndOpenLine();
 }
 
-// The unfinished line held has ended: measures it, and if it has no tab,
-// writes out everything, itself included.
-std::error_code ColumnAligner::EndHeldLine() {
-  if (!Hold("\n"sv, 0) || !MeasureOpenLine()) return io::OutOfMemory();
+// The unfinished line held has ended with the line feed held last:
+// measures it, and if it has no tab, writes out everything, itself
+// included.
+std::error_code ColumnAligner::EndOpenLine() {
+  if (!MeasureOpenLine()) return io::OutOfMemory();
   return last_ > 0 ? std::error_code() : WriteOut();
 }
 

@@ -57,7 +57,8 @@
 // Work is linear in the text, whatever its shape: each line is read once
 // as it is taken, which measures its cells, and once as it is written. A
 // short write that ends no line, and a short start of a line that a
-// write ends in, cost a copy and a search for a line feed.
+// write ends in, cost a copy and a search for a line feed; a short write
+// that ends a line held from earlier writes, that and the line's measure.
 // Memory is the text held, with room to grow (it at least doubles as it
 // grows, so that many small writes take linear time, but never past what
 // was held before the write or what the write could still add: one large
@@ -115,10 +116,12 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
 
  private:
   io::WriteResult DoWrite(std::string_view bytes) override;
-  [[gnu::noinline]] LOGTABLE_LOCAL io::WriteResult WriteOne(
+  [[gnu::noinline]] LOGTABLE_LOCAL void WriteOne(std::string_view bytes);
+  [[gnu::always_inline]] LOGTABLE_LOCAL io::WriteResult TakeLong(
       std::string_view bytes);
   [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool TakeShort(
       std::string_view bytes);
+  [[gnu::always_inline]] LOGTABLE_LOCAL void HoldShort(std::string_view bytes);
   std::error_code DoFlush() override;
 
   // Where taking is in the pieces of a write.
@@ -180,7 +183,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
                                                                    Runs& runs);
   [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool WriteUntabbed(
       Place& place, Runs& runs);
-  [[nodiscard]] LOGTABLE_LOCAL std::error_code EndHeldLine();
+  [[nodiscard]] LOGTABLE_LOCAL std::error_code EndOpenLine();
   [[nodiscard]] LOGTABLE_LOCAL bool MeasureOpenLine();
   template <class Scanner>
   [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool Measure(
@@ -235,6 +238,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   bool writing_ = false;           // inside a write or flush
   std::error_code error_;          // the first failure, until Flush()
   std::error_code write_error_;    // the failure that ended a write-out
+  io::WriteResult long_write_;     // what WriteOne() took
   io::SmallBuffer<char, 64> pad_;  // pad_char repeated, for padding runs
   BlockWidths widths_;             // of each numbered block
   BlockNumbers numbers_;
