@@ -130,6 +130,9 @@ class Scanner {
     return {i, i < s_.size() && s_[i] == '\t', CountInline(Slice(s_, from, i))};
   }
 
+  // NextStop(), for a reader seldom called: out of line in the fast twin.
+  Stop NextStopApart(std::size_t from) { return NextStop(from); }
+
   // The lines from `from`, a line's start, that hold no tab and end: where
   // they end; ends() is where the last line that ends does.
   template <class Ends>
@@ -348,6 +351,12 @@ class Scanner {
     return NextStopAcross(from);
   }
 
+  // NextStop() out of line, for a reader seldom called, so that its
+  // caller stays small.
+  [[gnu::noinline]] Stop NextStopApart(std::size_t from) {
+    return NextStop(from);
+  }
+
   // plain::Scanner::Untabbed(), from the masks when a tab is in the 64
   // bytes of the last stop.
   template <class Ends>
@@ -527,30 +536,6 @@ class Scanner {
     return CountInline({reinterpret_cast<const char*>(p_) + from, n});
   }
 
-  // Copies the n < 64 bytes at p to last_ by moves of 16, 8, 4 or 1 that
-  // overlap, with no call: the last bytes of every text, and every line
-  // that short writes make, are read this way.
-  void CopyLast(const unsigned char* p, std::size_t n) {
-    const auto move = [&](auto word, std::size_t at) {
-      std::memcpy(&word, p + at, sizeof word);
-      std::memcpy(last_ + at, &word, sizeof word);
-    };
-    if (n >= 16) {
-      for (std::size_t i = 0; i + 16 < n; i += 16) move(__m128i{}, i);
-      move(__m128i{}, n - 16);
-    } else if (n >= 8) {
-      move(std::uint64_t{}, 0);
-      move(std::uint64_t{}, n - 8);
-    } else if (n >= 4) {
-      move(std::uint32_t{}, 0);
-      move(std::uint32_t{}, n - 4);
-    } else if (n > 0) {
-      last_[0] = p[0];
-      last_[n / 2] = p[n / 2];
-      last_[n - 1] = p[n - 1];
-    }
-  }
-
   // The masks of the 64 bytes at base, made once: with the carry of the
   // 64 before when those were made last, none when reading begins here. A
   // scan begins at a line's or a cell's start, after a tab or a line feed,
@@ -576,7 +561,7 @@ class Scanner {
     const unsigned char* p = p_ + base;
     if (size_ - base < 64) {  // the last bytes, padded with zeros
       std::memset(last_, 0, sizeof last_);
-      CopyLast(p, size_ - base);
+      std::memcpy(last_, p, size_ - base);
       p = last_;
     }
     m_ = MasksOf(p, carry, well_formed_);
