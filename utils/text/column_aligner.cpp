@@ -152,6 +152,12 @@ inline bool ColumnAligner::TakeShort(std::string_view bytes) {
   return true;
 }
 
+// TakeShort() for the end of a write, out of line: one copy of it beside
+// DoWrite()'s, which keeps the program small.
+bool ColumnAligner::TakeShortEnd(std::string_view bytes) {
+  return TakeShort(bytes);
+}
+
 // Copies bytes that fit in the room there is to the held line, which they
 // begin if none is held.
 inline void ColumnAligner::HoldShort(std::string_view bytes) {
@@ -177,8 +183,10 @@ inline io::WriteResult ColumnAligner::TakeLong(std::string_view bytes) {
   std::size_t taken = 0;
   if (open_ && !writing_ && !error_ && bytes.size() - 1 < kShortWrite &&
       bytes.size() <= text_.capacity() - text_.size()) {
-    const auto line = static_cast<std::size_t>(
-        std::find(bytes.begin(), bytes.end(), '\n') - bytes.begin() + 1);
+    const auto line =
+        static_cast<std::size_t>(static_cast<const char*>(std::memchr(
+                                     bytes.data(), '\n', bytes.size())) -
+                                 bytes.data() + 1);
     HoldShort(Slice(bytes, 0, line));
     taken = line;
     writing_ = true;
@@ -186,7 +194,8 @@ inline io::WriteResult ColumnAligner::TakeLong(std::string_view bytes) {
     writing_ = false;
     if (e) return {taken, Fail(e)};
     // error_ is clear, as in DoWrite().
-    if (taken == bytes.size() || TakeShort(Slice(bytes, taken, bytes.size()))) {
+    if (taken == bytes.size() ||
+        TakeShortEnd(Slice(bytes, taken, bytes.size()))) {
       return {bytes.size(), error_};
     }
   }
@@ -221,7 +230,7 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
     // that ends the write, after the line that ended, copied.
     if (place.at == piece.size() ||
         (!open_ && place.piece + 1 == pieces.size() &&
-         TakeShort(Slice(piece, place.at, piece.size())))) {
+         TakeShortEnd(Slice(piece, place.at, piece.size())))) {
       place.Next();
     } else if (open_) {
       e = GoOn(place);
@@ -418,7 +427,7 @@ inline bool ColumnAligner::Measure(Scanner& line, scan::Stop stop,
       // The last line's block in this column goes on here.
       std::size_t characters = first_new_;
       if (k > continued) {
-        const scan::Stop cell = again.NextStop(again_at);
+        const scan::Stop cell = again.NextStopApart(again_at);
         again_at = cell.at + 1;
         characters = cell.characters;
       }
