@@ -183,10 +183,11 @@ inline io::WriteResult ColumnAligner::TakeLong(std::string_view bytes) {
   std::size_t taken = 0;
   if (open_ && !writing_ && !error_ && bytes.size() - 1 < kShortWrite &&
       bytes.size() <= text_.capacity() - text_.size()) {
-    const auto line =
-        static_cast<std::size_t>(static_cast<const char*>(std::memchr(
-                                     bytes.data(), '\n', bytes.size())) -
-                                 bytes.data() + 1);
+    // It holds a line feed, or TakeShort() would have taken it.
+    const auto* lf =
+        static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
+    assert(lf != nullptr);
+    const auto line = static_cast<std::size_t>(lf - bytes.data()) + 1;
     HoldShort(Slice(bytes, 0, line));
     taken = line;
     writing_ = true;

@@ -240,7 +240,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   bool writing_ = false;           // inside a write or flush
   std::error_code error_;          // the first failure, until Flush()
   std::error_code write_error_;    // the failure that ended a write-out
-  io::WriteResult long_write_;     // what WriteOne() took
+  io::WriteResult long_write_;     // the last WriteOne()'s (see DoWrite())
   io::SmallBuffer<char, 64> pad_;  // pad_char repeated, for padding runs
   BlockWidths widths_;             // of each numbered block
   BlockNumbers numbers_;
