@@ -389,7 +389,11 @@ class Scanner {
 
   // plain::Scanner::LinesEnd(), 64 bytes at a time from the end: the bytes
   // after the last 64 that begin at a multiple of 64 one by one, then the
-  // line feeds of each 64 before them, masks that are not kept.
+  // line feeds of each 64 before them, masks that are not kept. A piece
+  // that is one line of a million tabs takes 86.3 instructions a byte with
+  // it and 91.9 with the plain twin's byte loop (bench/aligner.sh, the
+  // builds with each); where the last line feed is near the end, as in
+  // every other shape, both cost the same.
   std::size_t LinesEnd() const {
     std::size_t base = size_ & ~std::size_t{63};
     for (std::size_t i = size_; i > base; --i) {
@@ -449,7 +453,10 @@ class Scanner {
     if (from >= size_) return {size_, false, 0};
     // A writer going back over the lines just read finds most of their
     // stops in the 64 bytes before, whose masks are kept: read there, and
-    // both kept as they are, so that reading on costs no swap.
+    // both kept as they are, so that reading on costs no swap. A tabbed
+    // line written out between tab-less ones takes 19.2 instructions a
+    // byte with this and 20.7 without; other shapes 1.00 to 1.01 times as
+    // many with it (bench/aligner.sh, the builds with and without it).
     if (const std::size_t off = from - previous_base_; off < 64) {
       if (const std::uint64_t rest = previous_.stops >> off; rest != 0) {
         const auto i = static_cast<std::size_t>(std::countr_zero(rest));
