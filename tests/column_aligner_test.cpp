@@ -233,6 +233,12 @@ TEST(ColumnAlignerTest, TablessLinesGoOutUncopied) {
   EXPECT_EQ(std::vector<std::string>(out.writes.end() - 3, out.writes.end()),
             (std::vector<std::string>{"next\n", "in pieces", "\n"}));
   EXPECT_EQ(out.sources[out.sources.size() - 3], next.data());
+  // A short line whose line feed begins the next piece, too.
+  const std::string_view cut[] = {"short", "\n"};
+  (void)aligner.WriteGathered(cut);
+  ASSERT_GE(out.writes.size(), 2U);
+  EXPECT_EQ(out.writes[out.writes.size() - 2], "short");
+  EXPECT_EQ(out.sources[out.sources.size() - 2], cut[0].data());
 }
 
 // Gathered pieces are read as far as the span goes, and no further, even

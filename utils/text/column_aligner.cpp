@@ -154,9 +154,14 @@ inline bool ColumnAligner::TakeShort(std::string_view bytes) {
   return true;
 }
 
-// TakeShort() for the end of a write, out of line: one copy of it beside
-// DoWrite()'s, which keeps the program small.
-bool ColumnAligner::TakeShortEnd(std::string_view bytes) {
+// TakeShort() for the end of a piece, out of line: one copy of it beside
+// DoWrite()'s, which keeps the program small. Before the last piece, only
+// for a line with a tab: one without may go out from the caller's bytes,
+// if the next piece begins with its line feed.
+bool ColumnAligner::TakeShortEnd(std::string_view bytes, bool last) {
+  if (!last && std::memchr(bytes.data(), '\t', bytes.size()) == nullptr) {
+    return false;
+  }
   return TakeShort(bytes);
 }
 
@@ -172,34 +177,39 @@ inline void ColumnAligner::HoldShort(std::string_view bytes) {
 }
 
 // A write other than a short one that ends no line, out of line so that
-// the short write stays short. A short one that ends a line held from
-// earlier writes, into the room there is, is copied through its line
-// feed, which ends that line; what follows it, if it is short and ends no
-// line, is copied too. Anything else goes the way of a piece: the lines
-// that begin in a write go out as its piece's do.
+// the short write stays short. A short one, into the room there is, that
+// ends a line held from earlier writes or a line with a tab, is copied
+// through its line feed, and the line measured; what follows it, if it is
+// short and ends no line, is copied too. Anything else goes the way of a
+// piece: the lines without a tab that begin in a write go out as its
+// piece's do.
 void ColumnAligner::WriteOne(std::string_view bytes) {
   long_write_ = TakeLong(bytes);
 }
 
 inline io::WriteResult ColumnAligner::TakeLong(std::string_view bytes) {
   std::size_t taken = 0;
-  if (open_ && !writing_ && !error_ && bytes.size() - 1 < kShortWrite &&
+  if (!writing_ && !error_ && bytes.size() - 1 < kShortWrite &&
       bytes.size() <= text_.capacity() - text_.size()) {
     // It holds a line feed, or TakeShort() would have taken it.
     const auto* lf =
         static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
     assert(lf != nullptr);
     const auto line = static_cast<std::size_t>(lf - bytes.data()) + 1;
-    HoldShort(Slice(bytes, 0, line));
-    taken = line;
-    writing_ = true;
-    const std::error_code e = EndOpenLine();
-    writing_ = false;
-    if (e) return {taken, Fail(e)};
-    // error_ is clear, as in DoWrite().
-    if (taken == bytes.size() ||
-        TakeShortEnd(Slice(bytes, taken, bytes.size()))) {
-      return {bytes.size(), error_};
+    // A line that begins here goes the way of a piece unless it has a tab,
+    // as a piece's tabbed lines are held too.
+    if (open_ || std::memchr(bytes.data(), '\t', line) != nullptr) {
+      HoldShort(Slice(bytes, 0, line));
+      taken = line;
+      writing_ = true;
+      const std::error_code e = EndOpenLine();
+      writing_ = false;
+      if (e) return {taken, Fail(e)};
+      // error_ is clear, as in DoWrite().
+      if (taken == bytes.size() ||
+          TakeShortEnd(Slice(bytes, taken, bytes.size()), true)) {
+        return {bytes.size(), error_};
+      }
     }
   }
   const std::string_view rest = Slice(bytes, taken, bytes.size());
@@ -230,10 +240,10 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
   while (!e && place.piece < pieces.size()) {
     const std::string_view piece = place.bytes();
     // An empty piece, which may have no data, or the short start of a line
-    // that ends the write, after the line that ended, copied.
+    // that ends the piece, after the line that ended, copied.
     if (place.at == piece.size() ||
-        (!open_ && place.piece + 1 == pieces.size() &&
-         TakeShortEnd(Slice(piece, place.at, piece.size())))) {
+        (!open_ && TakeShortEnd(Slice(piece, place.at, piece.size()),
+                                place.piece + 1 == pieces.size()))) {
       place.Next();
     } else if (open_) {
       e = GoOn(place);

@@ -122,7 +122,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool TakeShort(
       std::string_view bytes);
   [[nodiscard, gnu::noinline]] LOGTABLE_LOCAL bool TakeShortEnd(
-      std::string_view bytes);
+      std::string_view bytes, bool last);
   [[gnu::always_inline]] LOGTABLE_LOCAL void HoldShort(std::string_view bytes);
   std::error_code DoFlush() override;
 
