@@ -60,7 +60,9 @@ void RestoreSignals(unsigned caller_mask) {
 }
 
 // Takes back a signal that a failed write raised while it was blocked.
-void TakeBack(int sig) {
+// Out of line, as WaitWritable() is: their locals would otherwise give
+// every write a large frame and the stack protector's check.
+[[gnu::noinline]] void TakeBack(int sig) {
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
@@ -71,7 +73,7 @@ void TakeBack(int sig) {
 
 // Waits until standard output can take more; for a descriptor that is not
 // open, EBADF. A hang-up or an error is left for the next write to report.
-int WaitWritable() {
+[[gnu::noinline]] int WaitWritable() {
   pollfd p{STDOUT_FILENO, POLLOUT, 0};
   while (poll(&p, 1, -1) == -1) {
     if (errno != EINTR) return errno;
