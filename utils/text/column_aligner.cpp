@@ -239,8 +239,8 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
   std::error_code e;
   while (!e && place.piece < pieces.size()) {
     const std::string_view piece = place.bytes();
-    // An empty piece, which may have no data, or the short start of a line
-    // that ends the piece, after the line that ended, copied.
+    // An empty piece, which may have no data; or a short line begun at the
+    // piece's end, copied (TakeShortEnd() says when).
     if (place.at == piece.size() ||
         (!open_ && TakeShortEnd(Slice(piece, place.at, piece.size()),
                                 place.piece + 1 == pieces.size()))) {
