@@ -334,20 +334,8 @@ class Scanner {
   // Most stops are in the 64 bytes where the last one was: read off their
   // masks with a few operations and no loop.
   [[gnu::always_inline]] Stop NextStop(std::size_t from) {
-    const std::size_t off = from - base_;
-    if (off < 64) {
-      if (const std::uint64_t rest = m_.stops >> off; rest != 0) {
-        const auto i = static_cast<std::size_t>(std::countr_zero(rest));
-        const bool tab = ((m_.tabs >> off) >> i & 1) != 0;
-        if ((m_.odd | m_.continuation) == 0) return {from + i, tab, i};
-        // Through the stop itself, where a lead cut off asks for more.
-        const std::uint64_t span = (rest ^ (rest - 1)) << off;
-        if ((m_.odd & span) == 0) {
-          return {from + i, tab, i - Count(m_.continuation & span)};
-        }
-        return {from + i, tab, CountOdd(from, i)};
-      }
-    }
+    Stop stop;
+    if (StopIn(m_, base_, from, stop)) return stop;
     return NextStopAcross(from);
   }
 
@@ -448,6 +436,28 @@ class Scanner {
   std::size_t TabsOfLine(std::size_t from) { return RestOfLine(from).tabs; }
 
  private:
+  // The stop after `from` in the 64 bytes at base that m are the masks of,
+  // if it is there and `from` too.
+  [[gnu::always_inline]] bool StopIn(const Masks& m, std::size_t base,
+                                     std::size_t from, Stop& stop) {
+    const std::size_t off = from - base;
+    if (off >= 64) return false;
+    const std::uint64_t rest = m.stops >> off;
+    if (rest == 0) return false;
+    const auto i = static_cast<std::size_t>(std::countr_zero(rest));
+    const bool tab = ((m.tabs >> off) >> i & 1) != 0;
+    if ((m.odd | m.continuation) == 0) {
+      stop = {from + i, tab, i};
+    } else if (const std::uint64_t span = (rest ^ (rest - 1)) << off;
+               (m.odd & span) == 0) {
+      // Through the stop itself, where a lead cut off asks for more.
+      stop = {from + i, tab, i - Count(m.continuation & span)};
+    } else {
+      stop = {from + i, tab, CountOdd(from, i)};
+    }
+    return true;
+  }
+
   // A stop in later 64 bytes than the last one, or past the end.
   [[gnu::noinline]] Stop NextStopAcross(std::size_t from) {
     if (from >= size_) return {size_, false, 0};
@@ -457,14 +467,7 @@ class Scanner {
     // line written out between tab-less ones takes 19.2 instructions a
     // byte with this and 20.7 without; other shapes 1.00 to 1.01 times as
     // many with it (bench/aligner.sh, the builds with and without it).
-    if (const std::size_t off = from - previous_base_; off < 64) {
-      if (const std::uint64_t rest = previous_.stops >> off; rest != 0) {
-        const auto i = static_cast<std::size_t>(std::countr_zero(rest));
-        const std::uint64_t span = (rest ^ (rest - 1)) << off;
-        return Finish(from, from + i, previous_.odd & span,
-                      Count(previous_.continuation & span));
-      }
-    }
+    if (Stop stop; StopIn(previous_, previous_base_, from, stop)) return stop;
     std::size_t base = from & ~std::size_t{63};
     Load(base);
     std::size_t off = from - base;
