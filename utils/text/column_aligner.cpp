@@ -139,11 +139,7 @@ inline bool ColumnAligner::TakeShort(std::string_view bytes) {
       if (bytes[i] == '\n') return false;
       to[i] = bytes[i];
     }
-    if (!open_) {
-      open_ = true;
-      open_at_ = text_.size();
-    }
-    text_.Extend(n);
+    TakeIn(n);
     return true;
   }
   if (n - 1 >= kShortWrite || n > room ||
@@ -165,15 +161,20 @@ bool ColumnAligner::TakeShortEnd(std::string_view bytes, bool last) {
   return TakeShort(bytes);
 }
 
-// Copies bytes that fit in the room there is to the held line, which they
-// begin if none is held.
+// Copies bytes that fit in the room there is to the held line.
 inline void ColumnAligner::HoldShort(std::string_view bytes) {
+  Copy(text_.data() + text_.size(), bytes);
+  TakeIn(bytes.size());
+}
+
+// The next n bytes of the room, filled, join the held line, which they
+// begin if none is held.
+inline void ColumnAligner::TakeIn(std::size_t n) {
   if (!open_) {
     open_ = true;
     open_at_ = text_.size();
   }
-  Copy(text_.data() + text_.size(), bytes);
-  text_.Extend(bytes.size());
+  text_.Extend(n);
 }
 
 // A write other than a short one that ends no line, out of line so that

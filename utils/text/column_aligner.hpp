@@ -124,6 +124,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   [[nodiscard, gnu::noinline]] LOGTABLE_LOCAL bool TakeShortEnd(
       std::string_view bytes, bool last);
   [[gnu::always_inline]] LOGTABLE_LOCAL void HoldShort(std::string_view bytes);
+  [[gnu::always_inline]] LOGTABLE_LOCAL void TakeIn(std::size_t n);
   std::error_code DoFlush() override;
 
   // Where taking is in the pieces of a write.
