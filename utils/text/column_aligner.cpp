@@ -155,7 +155,9 @@ inline bool ColumnAligner::TakeShort(std::string_view bytes) {
 // for a line with a tab: one without may go out from the caller's bytes,
 // if the next piece begins with its line feed.
 bool ColumnAligner::TakeShortEnd(std::string_view bytes, bool last) {
-  if (!last && std::memchr(bytes.data(), '\t', bytes.size()) == nullptr) {
+  // Not searched for a tab when too long to be taken anyway.
+  if (!last && (bytes.size() > kShortWrite ||
+                std::memchr(bytes.data(), '\t', bytes.size()) == nullptr)) {
     return false;
   }
   return TakeShort(bytes);
