@@ -58,8 +58,10 @@ class Buffer {
     return {data_, size_};
   }
 
-  // Makes room for at least n elements in all.
-  [[nodiscard]] bool Reserve(std::size_t n) {
+  // Makes room for at least n elements in all. Out of line: a buffer grows
+  // rarely, and each copy of this in the callers that grow one made the
+  // static program 1,792 bytes larger.
+  [[nodiscard, gnu::noinline]] bool Reserve(std::size_t n) {
     if (n <= capacity_) return true;
     if (n > kMaxElements) return false;
     void* p;
