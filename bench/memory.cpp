@@ -7,7 +7,10 @@
 // text the aligner holds (the lines with a tab, up to the next line
 // without one, which goes straight out) and 8 bytes for each column block
 // that spans two lines or more, give or take 12 KiB for the printer's own
-// state and malloc's rounding to pages. Counts every malloc and realloc
+// state and malloc's rounding to pages. The last column is what it holds
+// over the text and 4 bytes a block, as many as the aligner keeps, with
+// the list of its pieces of widths and the room left in the last one.
+// Counts every malloc and realloc
 // (tests/support/counting_malloc.hpp); output goes to a Writer that keeps
 // nothing.
 
@@ -97,8 +100,8 @@ int main() {
       "peak heap beyond a 64 MiB message, in MiB and in messages\n"
       "(goal: the text held + 8 bytes per block of two lines or more, and\n"
       "at most 12 KiB over it)\n");
-  std::printf("  %-10s %10s %8s %10s %10s %10s %6s\n", "shape", "peak", "x msg",
-              "blocks", "goal", "over KiB", "met");
+  std::printf("  %-10s %10s %8s %10s %10s %10s %6s %10s\n", "shape", "peak",
+              "x msg", "blocks", "goal", "over KiB", "met", "over 4 B");
   for (const auto& shape : shapes) {
     const std::string message = shape.make(size);
     const std::string text = TableText(message);
@@ -112,8 +115,11 @@ int main() {
     const std::size_t used = peak - before;
     const std::size_t goal = MostHeld(text) + 8 * blocks;
     const double over = (static_cast<double>(used) - goal) / 1024;
-    std::printf("  %-10s %10.1f %8.2f %10zu %10.1f %10.1f %6s\n", shape.name,
-                used / mib, used / static_cast<double>(message.size()), blocks,
-                goal / mib, over, over <= 12 ? "yes" : "no");
+    const double over4 =
+        (static_cast<double>(used) - (goal - 4 * blocks)) / 1024;
+    std::printf("  %-10s %10.1f %8.2f %10zu %10.1f %10.1f %6s %10.1f\n",
+                shape.name, used / mib,
+                used / static_cast<double>(message.size()), blocks, goal / mib,
+                over, over <= 12 ? "yes" : "no", over4);
   }
 }

@@ -301,6 +301,38 @@ TEST(ColumnAlignerTest, SettingsNearTheLimitSaturate) {
   }
 }
 
+// Widths of 4 Gi columns and more come out whole, though a block's widest
+// cell is kept in 4 bytes: each padding run reaches the block's width. The
+// writer keeps what is not padding (no cell begins with a space), and the
+// length of each padding run.
+TEST(ColumnAlignerTest, WidthsPastFourGiColumnsComeOutWhole) {
+  if constexpr (sizeof(std::size_t) < 8) GTEST_SKIP() << "no such widths";
+  class PaddingCounter final : public io::Writer {
+   public:
+    io::WriteResult DoWrite(std::string_view bytes) override {
+      if (bytes.empty() || bytes.front() != ' ') {
+        writes.emplace_back(bytes);
+        padding.push_back(0);
+      } else {
+        padding.back() += bytes.size();  // a run, or a piece of one
+      }
+      return {bytes.size(), {}};
+    }
+    std::vector<std::string> writes;
+    std::vector<std::size_t> padding;  // after each of writes
+  };
+  const std::size_t padding = (std::size_t{1} << 32) - 3;
+  const std::size_t wide = padding + 6;  // of the widest cell
+  PaddingCounter out;
+  ColumnAligner aligner(out, {.padding = padding});
+  (void)aligner.Write("ab\tx\nabcd\ty\nabcdef\tz\n");
+  ASSERT_FALSE(aligner.Flush());
+  EXPECT_EQ(out.writes, (std::vector<std::string>{"ab", "x", "\n", "abcd", "y",
+                                                  "\n", "abcdef", "z", "\n"}));
+  EXPECT_EQ(out.padding, (std::vector<std::size_t>{wide - 2, 0, 0, wide - 4, 0,
+                                                   0, wide - 6, 0, 0}));
+}
+
 // Pieces whose sizes add up to more than memory can hold are refused whole,
 // as running out of memory, before any of them is read.
 TEST(ColumnAlignerTest, PiecesLargerThanMemoryAreRefused) {

@@ -383,7 +383,7 @@ TEST_F(MemoryTest, FlushGivesLargeBuffersBack) {
   const std::size_t held = in_use;
   logtable::text::ColumnAligner blocks(out, {});
   (void)blocks.Write(tabs);
-  ASSERT_GT(in_use - held, 8 * tabs.size() / 2) << "no width kept";
+  ASSERT_GT(in_use - held, 4 * tabs.size() / 2) << "no width kept";
   ASSERT_FALSE(blocks.Flush());
   EXPECT_LE(in_use - held, std::size_t{8} << 10);
 }

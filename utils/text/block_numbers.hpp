@@ -24,21 +24,31 @@
 //
 // EndLine() fails only when memory runs out.
 //
-// BlockWidths keeps a width for each numbered block, 8 bytes each and no
-// more: the first 512 inside it, so that a table of up to 512 blocks needs
-// no heap for them, the others in pieces of 64 KiB that never move once
-// full, so that growing copies no more than the last piece and holds no
-// more spare room than it (a buffer that doubles could hold twice what it
-// needs, which for a table with a block every few lines is a good part of
-// the text again).
+// BlockWidths keeps, for each numbered block, the width of its widest
+// cell in characters, 4 bytes each: the first 1,024 inside it, so that a
+// table of up to 1,024 blocks needs no heap for them, the others in pieces
+// of 64 KiB that never move once full, so that growing copies no more than
+// the last piece and holds no more spare room than it (a buffer that
+// doubles could hold twice what it needs, which for a table with a block
+// every few lines is a good part of the text again). A width that does not
+// fit in 4 bytes, a cell of 4 GiB of text or more, is kept in a short list
+// of its own, in order of blocks, 16 bytes each.
+//
+//   BlockWidths widths;
+//   if (!widths.PushBack(7)) return OutOfMemory();     // block 0, 7 wide
+//   if (!widths.Widen(0, 9)) return OutOfMemory();     // now 9
+//   std::size_t w = widths[0];                         // 9
 
 #ifndef LOGTABLE_UTILS_TEXT_BLOCK_NUMBERS_HPP_
 #define LOGTABLE_UTILS_TEXT_BLOCK_NUMBERS_HPP_
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 
 #include "../io/buffer.hpp"
 
@@ -104,17 +114,34 @@ class BlockNumbers {
   std::size_t next_ = 0;
 };
 
-class BlockWidths {
- public:
-  BlockWidths() { (void)pieces_.PushBack(inside_); }  // fits inside
-  BlockWidths(const BlockWidths&) = delete;
-  BlockWidths& operator=(const BlockWidths&) = delete;
-  ~BlockWidths() { FreePieces(); }
+template <class Narrow>
+class BasicBlockWidths {
+  static_assert(std::is_unsigned_v<Narrow> &&
+                sizeof(Narrow) <= sizeof(std::size_t));
 
-  std::size_t& operator[](std::size_t n) {
-    return pieces_[n / kPiece][n % kPiece];
+ public:
+  BasicBlockWidths() { (void)pieces_.PushBack(inside_); }  // fits inside
+  BasicBlockWidths(const BasicBlockWidths&) = delete;
+  BasicBlockWidths& operator=(const BasicBlockWidths&) = delete;
+  ~BasicBlockWidths() { FreePieces(); }
+
+  std::size_t operator[](std::size_t n) const {
+    const Narrow width = At(n);
+    return width != kWide ? width : WideOf(n);
   }
   std::size_t size() const { return size_; }
+
+  // Makes block n at least width wide. False, with nothing changed, when
+  // memory runs out.
+  [[nodiscard]] bool Widen(std::size_t n, std::size_t width) {
+    Narrow& at = At(n);
+    if (width <= at) return true;
+    if (width < kWide) {
+      at = static_cast<Narrow>(width);
+      return true;
+    }
+    return WidenWide(n, width);
+  }
 
   // False, with nothing changed, when memory runs out.
   [[nodiscard]] bool PushBack(std::size_t width) {
@@ -122,13 +149,21 @@ class BlockWidths {
     if (size_ - (pieces_.size() - 1) * kPiece == room_ && !MakeRoom()) {
       return false;
     }
-    (*this)[size_++] = width;
+    Narrow& at = At(size_);
+    if (width < kWide) {
+      at = static_cast<Narrow>(width);
+    } else {
+      at = 0;
+      if (!WidenWide(size_, width)) return false;
+    }
+    ++size_;
     return true;
   }
 
   // Empties it and gives its pieces back, and the list of them.
   void Clear() {
     size_ = 0;
+    wide_.Release();
     if (pieces_.size() == 1 && room_ == kInside) return;  // never grew
     FreePieces();
     pieces_.Release();
@@ -137,17 +172,56 @@ class BlockWidths {
   }
 
  private:
-  static constexpr std::size_t kInside = 512;
-  static constexpr std::size_t kPiece = 8192;  // 64 KiB
+  // A width of kWide or more is kept apart, in order of blocks.
+  static constexpr Narrow kWide = std::numeric_limits<Narrow>::max();
+  struct Wide {
+    std::size_t block;
+    std::size_t width;
+  };
 
-  // Room for the next width: the last piece, which begins with room for
-  // 512 and doubles up to its whole size (the first one moves out of the
-  // aligner as it does), or a new one.
+  static constexpr std::size_t kInside = 4096 / sizeof(Narrow);
+  static constexpr std::size_t kPiece = 65536 / sizeof(Narrow);
+
+  Narrow& At(std::size_t n) { return pieces_[n / kPiece][n % kPiece]; }
+  const Narrow& At(std::size_t n) const {
+    return pieces_[n / kPiece][n % kPiece];
+  }
+
+  const Wide* FindWide(std::size_t n) const {
+    return std::lower_bound(
+        wide_.data(), wide_.data() + wide_.size(), n,
+        [](const Wide& w, std::size_t block) { return w.block < block; });
+  }
+
+  // Out of line, as the way to them is: only a cell of 4 GiB comes here.
+  [[gnu::cold, gnu::noinline]] std::size_t WideOf(std::size_t n) const {
+    return FindWide(n)->width;
+  }
+
+  [[gnu::cold, gnu::noinline]] bool WidenWide(std::size_t n,
+                                              std::size_t width) {
+    Narrow& at = At(n);
+    const auto i = static_cast<std::size_t>(FindWide(n) - wide_.data());
+    if (at == kWide) {
+      wide_[i].width = std::max(wide_[i].width, width);
+      return true;
+    }
+    if (!wide_.PushBack({n, width})) return false;
+    Wide* place = wide_.data() + i;
+    std::memmove(place + 1, place, (wide_.size() - 1 - i) * sizeof(Wide));
+    *place = {n, width};
+    at = kWide;
+    return true;
+  }
+
+  // Room for the next width: the last piece, which begins with the room
+  // inside and doubles up to its whole size (the first one moves out of
+  // the aligner as it does), or a new one.
   bool MakeRoom() {
     if (room_ == kPiece) {  // full: a new piece
-      void* piece = std::malloc(kInside * sizeof(std::size_t));
+      void* piece = std::malloc(kInside * sizeof(Narrow));
       if (piece == nullptr) return false;
-      if (!pieces_.PushBack(static_cast<std::size_t*>(piece))) {
+      if (!pieces_.PushBack(static_cast<Narrow*>(piece))) {
         std::free(piece);
         return false;
       }
@@ -155,13 +229,12 @@ class BlockWidths {
       return true;
     }
     const std::size_t room = std::min(2 * room_, kPiece);
-    std::size_t*& last = pieces_.back();
-    void* piece = last == inside_
-                      ? std::malloc(room * sizeof(std::size_t))
-                      : std::realloc(last, room * sizeof(std::size_t));
+    Narrow*& last = pieces_.back();
+    void* piece = last == inside_ ? std::malloc(room * sizeof(Narrow))
+                                  : std::realloc(last, room * sizeof(Narrow));
     if (piece == nullptr) return false;
     if (last == inside_) std::memcpy(piece, inside_, sizeof inside_);
-    last = static_cast<std::size_t*>(piece);
+    last = static_cast<Narrow*>(piece);
     room_ = room;
     return true;
   }
@@ -172,11 +245,16 @@ class BlockWidths {
     }
   }
 
-  std::size_t inside_[kInside];
-  io::SmallBuffer<std::size_t*, 4> pieces_;  // of kPiece widths each
+  Narrow inside_[kInside];
+  io::SmallBuffer<Narrow*, 4> pieces_;  // of kPiece widths each
+  io::SmallBuffer<Wide, 1> wide_;
   std::size_t size_ = 0;
   std::size_t room_ = kInside;  // of the last piece
 };
+
+// 4 bytes a block: a width of 2^32 - 1 characters or more needs as many
+// bytes of text, so there are at most a few.
+using BlockWidths = BasicBlockWidths<std::uint32_t>;
 
 }  // namespace logtable::text
 

@@ -10,8 +10,9 @@
 // known only when the line below comes: then the last line's cells that
 // start blocks the new line reaches are read again and measured (as it was
 // taken, the line's cells past the first of them had their tabs counted,
-// no more), a block is numbered for each (block_numbers.hpp), and its
-// width kept, 8 bytes. A width is final when its block ends.
+// no more), a block is numbered for each (block_numbers.hpp), and the
+// characters of its widest cell kept, 4 bytes; the settings make a width
+// of them as the block is written. A width is final when its block ends.
 //
 // A line without a tab ends every block. At its end the lines held are
 // written out, one scan down them: each cell with the width of its block,
@@ -103,7 +104,10 @@ bool EndsInNextPiece(std::span<const std::string_view> pieces, std::size_t& p) {
 
 ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings)
     : out_(out), settings_(settings) {
-  (void)pad_.Assign(kFirstPadding, settings.pad_char);  // fits inside
+  // The room inside holds the first padding run.
+  static_assert(kFirstPadding <= 64);
+  std::memset(pad_.data(), settings.pad_char, kFirstPadding);
+  pad_.Extend(kFirstPadding);
 }
 
 ColumnAligner::~ColumnAligner() { (void)Flush(); }
@@ -419,7 +423,6 @@ template <class Scanner>
 inline bool ColumnAligner::Measure(Scanner& line, scan::Stop stop,
                                    std::size_t from, std::size_t offset,
                                    Held held, std::size_t& end) {
-  const AlignerSettings s = settings_;
   const std::size_t above = above_;
   const std::size_t last = last_;
   const std::size_t continued = std::min(above, last);
@@ -437,8 +440,9 @@ inline bool ColumnAligner::Measure(Scanner& line, scan::Stop stop,
   std::size_t first_new = 0;
   for (; stop.tab; ++k) {
     if (k < continued) {
-      std::size_t& w = widths[numbers.Of(k)];
-      w = std::max(w, WidthOf(s, stop.characters));
+      if (!widths.Widen(numbers.Of(k), stop.characters)) {
+        return false;
+      }
     } else if (k < last) {
       // The last line's block in this column goes on here.
       std::size_t characters = first_new_;
@@ -447,8 +451,7 @@ inline bool ColumnAligner::Measure(Scanner& line, scan::Stop stop,
         again_at = cell.at + 1;
         characters = cell.characters;
       }
-      if (!widths.PushBack(
-              std::max(WidthOf(s, stop.characters), WidthOf(s, characters)))) {
+      if (!widths.PushBack(std::max(stop.characters, characters))) {
         return false;
       }
     } else if (k == last) {
@@ -587,14 +590,14 @@ inline bool ColumnAligner::WriteLine(Scanner& lines, std::string_view text,
   std::size_t k = 0;
   scan::Stop stop = lines.NextStop(at);
   for (; stop.tab; ++k) {
-    std::size_t width;
+    std::size_t characters;  // of the block's widest cell
     if (k < above) {
-      width = widths[numbers.Of(k)];
+      characters = widths[numbers.Of(k)];
     } else {
       if (below == kUnknown) below = TabsBelow(lines, text, stop.at, end);
-      width =
-          k < below ? widths[first + (k - above)] : WidthOf(s, stop.characters);
+      characters = k < below ? widths[first + (k - above)] : stop.characters;
     }
+    const std::size_t width = WidthOf(s, characters);
     // A block is at least as wide as each of its cells plus padding.
     assert(width >= stop.characters);
     if ((k > 0 && s.bars && !Emit(out, "|"sv)) ||

@@ -62,12 +62,13 @@
 // Memory is the text held, with room to grow (it at least doubles as it
 // grows, so that many small writes take linear time, but never past what
 // was held before the write or what the write could still add: one large
-// write is held in room of its own size), 8 bytes for each column block of
+// write is held in room of its own size), 4 bytes for each column block of
 // two lines or more (in pieces of 64 KiB, the last of which grows by
-// doubling), and at most 64 KiB of padding; an emptied aligner keeps at
-// most 4 KiB of each buffer and none of the widths' pieces. The first 256
-// bytes of text, 64 of padding and 512 widths lie inside the aligner, so a
-// short table needs no heap. Widths saturate at SIZE_MAX, so no setting can
+// doubling; 16 more for a block with a cell of 4 Gi characters or more),
+// and at most 64 KiB of padding; an emptied aligner keeps at most 4 KiB of
+// each buffer and none of the widths' pieces. The first 256 bytes of text,
+// 64 of padding and 1,024 widths lie inside the aligner, so a short table
+// needs no heap. Widths saturate at SIZE_MAX, so no setting can
 // make one overflow.
 //
 // How it works, and its main path, open column_aligner.cpp; its scanner is
@@ -243,7 +244,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   std::error_code write_error_;    // the failure that ended a write-out
   io::WriteResult long_write_;     // the last WriteOne()'s (see DoWrite())
   io::SmallBuffer<char, 64> pad_;  // pad_char repeated, for padding runs
-  BlockWidths widths_;             // of each numbered block
+  BlockWidths widths_;             // of each numbered block's widest cell
   BlockNumbers numbers_;
 };
 
