@@ -177,6 +177,20 @@ TEST(StdoutPosixTest, CallerThatBlocksSigpipeKeepsItsChoice) {
     EXPECT_TRUE(Pending(SIGPIPE));
     const timespec zero{};
     sigtimedwait(&pipe_only, nullptr, &zero);
+
+    // The same from a writer inside another's hold, or joining it.
+    {
+      StdoutRedirect again(Sink::kNoReader);
+      StdoutWriter holder(StdoutWriter::Signals::kForLifetime);
+      (void)holder.Write("x");
+      sigtimedwait(&pipe_only, nullptr, &zero);
+      EXPECT_EQ(StdoutWriter(mode).Write("x").error,
+                std::make_error_code(std::errc::broken_pipe));
+      again.Finish();
+    }
+    EXPECT_TRUE(SameMask(CurrentMask(), before));
+    EXPECT_TRUE(Pending(SIGPIPE));
+    sigtimedwait(&pipe_only, nullptr, &zero);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 }

@@ -81,10 +81,16 @@ void RestoreSignals(unsigned caller_mask) {
   return (p.revents & POLLNVAL) != 0 ? EBADF : 0;
 }
 
-// Writes all of bytes, or up to the first failure.
-WriteResult WriteAll(std::string_view bytes, bool blocked,
-                     unsigned caller_mask) {
-  WriteResult r;
+// Writes all of bytes, or up to the first failure, and adds what it did
+// to r, which comes in clear. The functions here fill in what they return:
+// GCC gives one that returns what a call returns the stack protector's
+// check. Inline in both its callers. With the first write of a hold out of
+// line, a write inside one costs about 30 instructions fewer
+// (bench/startup.sh, the table's ten writes: 59,919 to 59,625).
+[[gnu::always_inline]] inline void WriteAll(WriteResult& r,
+                                            std::string_view bytes,
+                                            bool blocked,
+                                            unsigned caller_mask) {
   while (r.written < bytes.size()) {
     const std::size_t left = std::min(bytes.size() - r.written, kMaxChunk);
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + r.written, left);
@@ -113,7 +119,6 @@ WriteResult WriteAll(std::string_view bytes, bool blocked,
     r.error = Error(e);
     break;
   }
-  return r;
 }
 
 // This thread's holds: the kForLifetime writers that keep both signals
@@ -135,6 +140,34 @@ std::uint64_t ThisThread() {
   return number;
 }
 
+// The first write of a hold, or a write with none: blocks the signals, and
+// gives them back unless the hold goes on. Out of line, so that the
+// writes inside a hold have a small frame: the masks here are 256 bytes,
+// and would give each of them the stack protector's check.
+[[gnu::noinline]] void WriteBlocking(WriteResult& r, std::string_view bytes,
+                                     bool begins_hold,
+                                     std::uint64_t& hold_thread) {
+  unsigned caller_mask = 0;
+  bool blocked = true;
+  bool restore = false;
+  if (holds > 0) {  // another writer's hold, which this one joins
+    hold_thread = ThisThread();
+    ++holds;
+    caller_mask = held_caller_mask;
+  } else {
+    blocked = BlockSignals(caller_mask);
+    if (blocked && begins_hold) {
+      hold_thread = ThisThread();
+      holds = 1;
+      held_caller_mask = caller_mask;
+    } else {
+      restore = blocked;
+    }
+  }
+  WriteAll(r, bytes, blocked, caller_mask);
+  if (restore) RestoreSignals(caller_mask);
+}
+
 }  // namespace
 
 StdoutWriter::StdoutWriter(Signals signals) : signals_(signals) {}
@@ -148,27 +181,16 @@ StdoutWriter::~StdoutWriter() {
 }
 
 WriteResult StdoutWriter::DoWrite(std::string_view bytes) {
-  if (bytes.empty()) return {};
+  WriteResult r;
+  if (bytes.empty()) return r;
   // Whether this write begins the writer's hold, on this thread.
   const bool begins_hold =
       signals_ == Signals::kForLifetime && hold_thread_ == 0;
-  if (holds > 0) {
-    if (begins_hold) {
-      hold_thread_ = ThisThread();
-      ++holds;
-    }
-    return WriteAll(bytes, true, held_caller_mask);
+  if (holds > 0 && !begins_hold) {
+    WriteAll(r, bytes, true, held_caller_mask);
+  } else {
+    WriteBlocking(r, bytes, begins_hold, hold_thread_);
   }
-  unsigned caller_mask = 0;
-  const bool blocked = BlockSignals(caller_mask);
-  if (blocked && begins_hold) {
-    hold_thread_ = ThisThread();
-    holds = 1;
-    held_caller_mask = caller_mask;
-    return WriteAll(bytes, true, caller_mask);
-  }
-  const WriteResult r = WriteAll(bytes, blocked, caller_mask);
-  if (blocked) RestoreSignals(caller_mask);
   return r;
 }
 
