@@ -104,7 +104,8 @@ bool EndsInNextPiece(std::span<const std::string_view> pieces, std::size_t& p) {
 
 ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings)
     : out_(out), settings_(settings) {
-  // The room inside holds the first padding run.
+  // The first padding run, filled in the room inside: Assign() would call
+  // out to the buffer's growing for room it has.
   static_assert(kFirstPadding <= 64);
   std::memset(pad_.data(), settings.pad_char, kFirstPadding);
   pad_.Extend(kFirstPadding);
