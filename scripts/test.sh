@@ -43,16 +43,19 @@ source "$root/scripts/packages.sh"
 
 all_legs=(format lint release sanitize tsan clang deb rpm debhelper windows
   fuzz plain arm64 reproducible)
-build_tools=(g++ cmake ninja-build make libgtest-dev pkg-config file)
+# The terminal width tests read the Unicode Character Database and compare
+# with utf8proc.
+build_tools=(g++ cmake ninja-build make libgtest-dev pkg-config file
+  libutf8proc-dev unicode-data python3)
 declare -A needs=(
   [format]="clang-format"
   [lint]="clang-tidy shellcheck reuse clang libc++-14-dev libc++abi-14-dev cmake \
-ninja-build googletest"
+ninja-build googletest pkg-config libutf8proc-dev"
   [release]="${build_tools[*]}"
   [sanitize]="${build_tools[*]}"
   [tsan]="${build_tools[*]}"
   [clang]="clang libc++-14-dev libc++abi-14-dev cmake ninja-build googletest \
-pkg-config"
+pkg-config libutf8proc-dev unicode-data python3"
   [deb]="${build_tools[*]} dpkg-dev lintian devscripts abigail-tools"
   [rpm]="${build_tools[*]} rpm rpmlint"
   [debhelper]="${build_tools[*]} dpkg-dev lintian devscripts debhelper \

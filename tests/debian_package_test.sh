@@ -115,6 +115,7 @@ case $mode in
 ./usr/include/logtable/utils/text/block_numbers.hpp
 ./usr/include/logtable/utils/text/column_aligner.hpp
 ./usr/include/logtable/utils/text/format.hpp
+./usr/include/logtable/utils/text/terminal_width.hpp
 ./usr/include/logtable/utils/text/utf8.hpp
 ./usr/include/logtable/utils/version.hpp
 ./$lib/cmake/logtable/logtableConfig.cmake
