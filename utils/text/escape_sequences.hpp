@@ -1,0 +1,55 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
+// The ECMA-48 control sequences that colour and link text on a terminal,
+// which take no room on screen. Internal to the library.
+//
+// EscapeLength(text) is how many bytes at the front of text make one:
+//   CSI, ESC [ then parameter bytes (0x30-0x3F), intermediate bytes
+//     (0x20-0x2F) and a final byte (0x40-0x7E), as in "\x1B[1;31m"; a byte
+//     of none of these ends it before that byte, which the terminal then
+//     shows as it would anyway;
+//   OSC, ESC ] up to and with BEL or ST (ESC \), as in the hyperlink
+//     "\x1B]8;;https://example.org\x1B\\".
+// A sequence that text ends in before it is finished runs to its end.
+// Anything else, ESC alone included, is 0.
+//
+//   EscapeLength("\x1B[31mred")      // 5
+//   EscapeLength("\x1B]0;title\a")   // 10
+//   EscapeLength("\x1B[3")           // 3: unfinished
+//   EscapeLength("\x1B(B")           // 0: neither CSI nor OSC
+
+#ifndef LOGTABLE_UTILS_TEXT_ESCAPE_SEQUENCES_HPP_
+#define LOGTABLE_UTILS_TEXT_ESCAPE_SEQUENCES_HPP_
+
+#include <cstddef>
+#include <string_view>
+
+namespace logtable::text {
+
+inline constexpr char kEscape = '\x1B';
+
+constexpr std::size_t EscapeLength(std::string_view text) {
+  if (text.size() < 2 || text[0] != kEscape) return 0;
+  std::size_t i = 2;
+  if (text[1] == '[') {
+    while (i < text.size() && text[i] >= 0x30 && text[i] <= 0x3F) ++i;
+    while (i < text.size() && text[i] >= 0x20 && text[i] <= 0x2F) ++i;
+    if (i < text.size() && text[i] >= 0x40 && text[i] <= 0x7E) ++i;
+    return i;
+  }
+  if (text[1] == ']') {
+    for (; i < text.size(); ++i) {
+      if (text[i] == '\a') return i + 1;
+      if (text[i] == kEscape && i + 1 < text.size() && text[i + 1] == '\\') {
+        return i + 2;
+      }
+    }
+    return i;
+  }
+  return 0;
+}
+
+}  // namespace logtable::text
+
+#endif  // LOGTABLE_UTILS_TEXT_ESCAPE_SEQUENCES_HPP_
