@@ -145,6 +145,97 @@ INSTANTIATE_TEST_SUITE_P(
       return info.param.name;
     });
 
+// The options, each alone and with others.
+TEST(ColumnAlignerTest, OptionsFollowTheirRules) {
+  constexpr CellWidth kTerminal = CellWidth::kTerminal;
+  const struct {
+    const char* name;
+    AlignerSettings settings;
+    std::string_view in;
+    std::string_view out;
+  } cases[] = {
+      {"terminal widths",
+       {.padding = 2, .width = kTerminal},
+       "\u4E2D\u6587\tx\nab\ty\n",
+       "\u4E2D\u6587  x\nab    y\n"},
+      {"an emoji presentation",
+       {.padding = 1, .width = kTerminal},
+       "\u2764\uFE0F\tx\nab\ty\n",
+       "\u2764\uFE0F x\nab y\n"},
+      {"controls take no column",
+       {.padding = 1, .width = kTerminal},
+       "a\x01\x1F\x7F"
+       "b\tx\nab\ty\n",
+       "a\x01\x1F\x7F"
+       "b x\nab y\n"},
+      {"code points, as without options",
+       {.padding = 1, .right_columns = 2},
+       "e\u0301\tx\nab\ty\n",
+       "e\u0301 x\nab y\n"},
+      {"escapes take no width",
+       {.padding = 1, .escapes = true},
+       "\x1B[31mred\x1B[0m\tx\nab\ty\n",
+       "\x1B[31mred\x1B[0m x\nab  y\n"},
+      {"an unfinished escape ends at the tab",
+       {.padding = 1, .escapes = true},
+       "\x1B[31\tx\nab\ty\n",
+       "\x1B[31   x\nab y\n"},
+      {"a hyperlink",
+       {.padding = 1, .width = kTerminal, .escapes = true},
+       "\x1B]8;;http://x.org\x1B\\\u4E2D\x1B]8;;\x1B\\\tx\nabc\ty\n",
+       "\x1B]8;;http://x.org\x1B\\\u4E2D\x1B]8;;\x1B\\  x\nabc y\n"},
+      {"ESC alone is a character",
+       {.padding = 1, .escapes = true},
+       "\x1B(B\tx\nab\ty\n",
+       "\x1B(B x\nab  y\n"},
+      {"right-aligned",
+       {.padding = 2, .right_columns = 1},
+       "1\tx\n100\ty\n",
+       "  1  x\n100  y\n"},
+      {"right-aligned with bars and a minimum",
+       {.min_width = 6, .padding = 1, .bars = true, .right_all = true},
+       "1\tab\tx\n",
+       "    1 |   ab |x\n"},
+      {"tab stops",
+       {.padding = 1, .tab_width = 4, .pad_char = '\t'},
+       "a\tx\nabcdefgh\ty\n",
+       "a\t\t\tx\nabcdefgh\ty\n"},
+      {"tab stops, right-aligned",
+       {.padding = 1, .tab_width = 4, .pad_char = '\t', .right_all = true},
+       "1\tx\n100\ty\n",
+       "  1\tx\n100\ty\n"},
+      {"tab stops, right-aligned, no padding: no tab",
+       {.padding = 0, .tab_width = 4, .pad_char = '\t', .right_all = true},
+       "1\tx\n100\ty\n",
+       "   1x\n 100y\n"},
+      {"tabs without a tab width pad a tab a column",
+       {.padding = 1, .right_columns = 2, .pad_char = '\t'},
+       "a\tx\nab\ty\n",
+       "a\t\tx\nab\ty\n"},
+      {"an empty column dropped",
+       {.padding = 1, .bars = true, .drop_empty = true},
+       "a\t\tb\nc\t\td\n",
+       "a |b\nc |d\n"},
+      {"an empty first column dropped",
+       {.padding = 1, .bars = true, .drop_empty = true},
+       "\tb\n\tc\n",
+       "b\nc\n"},
+      {"a column of escapes alone dropped, its escapes kept",
+       {.padding = 1, .bars = true, .escapes = true, .drop_empty = true},
+       "\x1B[1m\ta\tb\n\tc\td\n",
+       "\x1B[1ma |b\nc |d\n"},
+      {"empty columns kept without the option",
+       {.padding = 0, .bars = true},
+       "\tb\n",
+       "|b\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Align(c.in, c.settings), c.out) << c.name;
+    EXPECT_EQ(logtable_test::ModelAlign(std::string(c.in), c.settings), c.out)
+        << c.name << ", the model";
+  }
+}
+
 TEST(ColumnAlignerTest, SettingsChangeWidthPaddingAndBars) {
   EXPECT_EQ(Align("a\tb\n", {.min_width = 6, .padding = 1}), "a     b\n");
   EXPECT_EQ(Align("a\tb\ncc\td\n", {.min_width = 6, .padding = 1}),
@@ -725,11 +816,31 @@ TEST(ColumnAlignerTest, AgreesWithThePlainModel) {
       {"\t", "\t", "\n", "abcdefghijklmnopqrstuvwxyz0123456789",
        "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
        "\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93", "\x80", "\xC3", "x"},
+      // For the options: wide, combining and zero-width characters, an
+      // emoji's selector, controls, and escape sequences whole and in parts.
+      {"\t",     "\t",       "\n",      "a",
+       "\u4E2D", "\u0301",   "\u2764",  "\uFE0F",
+       "\u200B", "\x01",     "\x1F",    "\x7F",
+       "\xFF",   "\x1B[31m", "\x1B[0m", "\x1B]8;;x\x1B\\",
+       "\x1B",   "[",        "]",       "m",
+       "\a",     "\\"},
   };
+  constexpr CellWidth kTerminal = CellWidth::kTerminal;
   const AlignerSettings settings[] = {
       kTable,
       {.min_width = 4, .padding = 1, .pad_char = '.', .bars = false},
       {.min_width = 0, .padding = 0, .pad_char = ' ', .bars = true},
+      {.padding = 2, .width = kTerminal},
+      {.padding = 1, .bars = true, .escapes = true},
+      {.padding = 2, .right_columns = 5, .width = kTerminal, .escapes = true},
+      {.min_width = 3, .padding = 1, .tab_width = 4, .pad_char = '\t'},
+      {.padding = 1,
+       .tab_width = 8,
+       .pad_char = '\t',
+       .bars = true,
+       .right_all = true,
+       .drop_empty = true},
+      {.padding = 0, .bars = true, .width = kTerminal, .drop_empty = true},
   };
   std::mt19937 rng(20261222);
   for (int round = 0; round < 6000; ++round) {

@@ -4,8 +4,10 @@
 // A deliberately plain model of the aligner's output rules, for checking the
 // real one against: whole lines split into cells, each block found by
 // looking up and down from the cell, widths counted from the table of
-// well-formed UTF-8 sequences. It shares nothing with the aligner, and is
-// quadratic where the aligner is linear: use it on short texts.
+// well-formed UTF-8 sequences (or by TerminalColumns(), tested on its own),
+// escape sequences taken out byte by byte. It shares nothing with the
+// aligner, and is quadratic where the aligner is linear: use it on short
+// texts.
 
 #ifndef LOGTABLE_TESTS_SUPPORT_TABLE_MODEL_HPP_
 #define LOGTABLE_TESTS_SUPPORT_TABLE_MODEL_HPP_
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "utils/text/column_aligner.hpp"
+#include "utils/text/terminal_width.hpp"
 
 namespace logtable_test {
 
@@ -71,8 +74,61 @@ inline std::size_t Characters(const std::string& s) {
   return n;
 }
 
+// Where the CSI sequence whose parameters begin at s[i] ends: parameter
+// bytes, then intermediate bytes, then one final byte, or s's end.
+inline std::size_t PastCsi(const std::string& s, std::size_t i) {
+  while (i < s.size() && s[i] >= '0' && s[i] <= '?') ++i;
+  while (i < s.size() && s[i] >= ' ' && s[i] <= '/') ++i;
+  if (i < s.size() && s[i] >= '@' && s[i] <= '~') ++i;
+  return i;
+}
+
+// Where the OSC sequence whose text begins at s[i] ends: after BEL or
+// ESC \\, or at s's end.
+inline std::size_t PastOsc(const std::string& s, std::size_t i) {
+  for (; i < s.size(); ++i) {
+    if (s[i] == '\a') return i + 1;
+    if (s[i] == '\x1B' && i + 1 < s.size() && s[i + 1] == '\\') return i + 2;
+  }
+  return i;
+}
+
+// The runs of s between its CSI and OSC sequences, read byte by byte.
+inline std::vector<std::string> WithoutEscapes(const std::string& s) {
+  std::vector<std::string> runs(1);
+  for (std::size_t i = 0; i < s.size();) {
+    const bool sequence = s[i] == '\x1B' && i + 1 < s.size() &&
+                          (s[i + 1] == '[' || s[i + 1] == ']');
+    if (!sequence) {
+      runs.back() += s[i++];
+      continue;
+    }
+    runs.emplace_back();
+    i = s[i + 1] == '[' ? PastCsi(s, i + 2) : PastOsc(s, i + 2);
+  }
+  return runs;
+}
+
+// The width of a cell as the settings count it.
+// The width of a cell as the settings count it: with escapes, of each run
+// between them on its own.
+inline std::size_t Width(const std::string& cell,
+                         const logtable::text::AlignerSettings& settings) {
+  const std::vector<std::string> runs =
+      settings.escapes ? WithoutEscapes(cell) : std::vector<std::string>{cell};
+  std::size_t width = 0;
+  for (const std::string& run : runs) {
+    width += settings.width == logtable::text::CellWidth::kTerminal
+                 ? logtable::text::TerminalColumns(run)
+                 : Characters(run);
+  }
+  return width;
+}
+
+inline constexpr std::size_t kDropped = static_cast<std::size_t>(-1);
+
 // The width of column k in the block that holds line i's cell, found by
-// looking up and down from it.
+// looking up and down from it, or kDropped.
 inline std::size_t BlockWidth(
     const std::vector<std::vector<std::string>>& lines, std::size_t i,
     std::size_t k, const logtable::text::AlignerSettings& settings) {
@@ -81,11 +137,42 @@ inline std::size_t BlockWidth(
   while (first > 0 && has(first - 1)) --first;
   std::size_t last = i;
   while (last + 1 < lines.size() && has(last + 1)) ++last;
-  std::size_t width = settings.min_width;
+  std::size_t widest = 0;
   for (std::size_t j = first; j <= last; ++j) {
-    width = std::max(width, Characters(lines[j][k]) + settings.padding);
+    widest = std::max(widest, Width(lines[j][k], settings));
   }
+  if (settings.drop_empty && widest == 0) return kDropped;
+  std::size_t width = std::max(settings.min_width, widest + settings.padding);
+  const std::size_t tab = settings.tab_width;
+  if (settings.pad_char == '\t' && tab > 0)
+    width = (width + tab - 1) / tab * tab;
   return width;
+}
+
+// Column cell k, padded to width as the settings ask.
+inline void AppendCell(std::string& out, const std::string& cell, std::size_t k,
+                       std::size_t width,
+                       const logtable::text::AlignerSettings& settings) {
+  const bool tab_stops = settings.pad_char == '\t' && settings.tab_width > 0;
+  const std::size_t own = Width(cell, settings);
+  const std::size_t room = width - own;
+  const char pad = settings.pad_char;
+  if (!settings.Right(k)) {
+    out += cell;
+    out +=
+        tab_stops
+            ? std::string(width / settings.tab_width - own / settings.tab_width,
+                          '\t')
+            : std::string(room, pad);
+  } else if (tab_stops) {
+    const std::size_t gap =
+        std::min({room, settings.padding, settings.tab_width});
+    out += std::string(room - gap, ' ') + cell;
+    if (gap > 0) out += '\t';
+  } else {
+    const std::size_t gap = std::min(room, settings.padding);
+    out += std::string(room - gap, pad) + cell + std::string(gap, pad);
+  }
 }
 
 }  // namespace model_detail
@@ -93,7 +180,6 @@ inline std::size_t BlockWidth(
 // What the aligner writes for text, joined.
 inline std::string ModelAlign(const std::string& text,
                               const logtable::text::AlignerSettings& settings) {
-  using model_detail::Characters;
   std::vector<std::string> raw = model_detail::Split(text, '\n');
   // A text that ends with a line feed has no unfinished line after it.
   const bool ends_with_lf = raw.back().empty();
@@ -107,13 +193,18 @@ inline std::string ModelAlign(const std::string& text,
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::size_t columns = lines[i].size() - 1;
+    bool bar = false;  // a cell written before, on this line
     for (std::size_t k = 0; k < columns; ++k) {
       const std::size_t width = model_detail::BlockWidth(lines, i, k, settings);
-      if (k > 0 && settings.bars) out += '|';
-      out += lines[i][k];
-      out += std::string(width - Characters(lines[i][k]), settings.pad_char);
+      if (width == model_detail::kDropped) {
+        out += lines[i][k];
+        continue;
+      }
+      if (bar && settings.bars) out += '|';
+      bar = true;
+      model_detail::AppendCell(out, lines[i][k], k, width, settings);
     }
-    if (columns > 0 && settings.bars) out += '|';
+    if (bar && settings.bars) out += '|';
     out += lines[i].back();
     if (i + 1 < lines.size() || ends_with_lf) out += '\n';
   }

@@ -40,10 +40,14 @@
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
+#include "utils/text/escape_sequences.hpp"
 #include "utils/text/line_scan.hpp"
 #include "utils/text/slice.hpp"
+#include "utils/text/terminal_width.hpp"
+#include "utils/text/utf8.hpp"
 
 namespace logtable::text {
 namespace {
@@ -82,7 +86,8 @@ std::size_t SaturatingAdd(std::size_t a, std::size_t b) {
 // The width of a cell of that many characters alone in its block. It
 // saturates, so that a width is never less than the cell it holds, whatever
 // the settings.
-std::size_t WidthOf(const AlignerSettings& settings, std::size_t characters) {
+template <class Settings>
+std::size_t WidthOf(const Settings& settings, std::size_t characters) {
   return std::max(settings.min_width,
                   SaturatingAdd(characters, settings.padding));
 }
@@ -100,10 +105,148 @@ bool EndsInNextPiece(std::span<const std::string_view> pieces, std::size_t& p) {
   return false;
 }
 
+// The options.
+
+// w rounded up to a multiple of n, or the largest size when that
+// overflows.
+std::size_t RoundUp(std::size_t w, std::size_t n) {
+  const std::size_t over = w % n;
+  return over == 0 ? w : SaturatingAdd(w, n - over);
+}
+
+// The controls among ASCII bytes: no room on a terminal.
+std::size_t Controls(std::string_view text) {
+  std::size_t n = 0;
+  for (const char c : text) n += (c >= 0 && c < 0x20) || c == 0x7F ? 1 : 0;
+  return n;
+}
+
+// The width of text with no escape sequence in it.
+std::size_t WidthOfRun(std::string_view text, bool terminal) {
+  return terminal ? TerminalColumns(text) : CountCharacters(text);
+}
+
+// The width of a cell with an ESC at esc, the sequences there and after it
+// taking none; an ESC that begins none is a character as any other.
+[[gnu::noinline]] std::size_t WidthWithEscapes(std::string_view cell,
+                                               std::size_t esc, bool terminal) {
+  std::size_t width = 0;
+  std::size_t from = 0;  // where the text after the last sequence begins
+  while (esc != std::string_view::npos) {
+    const std::size_t n = EscapeLength(Slice(cell, esc, cell.size()));
+    if (n == 0) {
+      esc = cell.find(kEscape, esc + 1);
+      continue;
+    }
+    width += WidthOfRun(Slice(cell, from, esc), terminal);
+    from = esc + n;
+    esc = cell.find(kEscape, from);
+  }
+  return width + WidthOfRun(Slice(cell, from, cell.size()), terminal);
+}
+
+// The width of a column cell as the settings count it, given its
+// characters. Text of ASCII and broken bytes alone (as many characters as
+// bytes) takes a column for each byte but the controls.
+std::size_t CellWidthOf(std::string_view cell, std::size_t characters,
+                        const AlignerSettings& s) {
+  const bool terminal = s.width == CellWidth::kTerminal;
+  const std::size_t esc =
+      s.escapes ? cell.find(kEscape) : std::string_view::npos;
+  if (esc != std::string_view::npos) {
+    return WidthWithEscapes(cell, esc, terminal);
+  }
+  if (!terminal) return characters;
+  if (characters == cell.size()) return cell.size() - Controls(cell);
+  return TerminalColumns(cell);
+}
+
+// The scanner of the options' paths: the characters of a stop that ends a
+// column cell are its width as the settings count it. Trailing cells are
+// never measured.
+class OptionScanner : public scan::Scanner {
+ public:
+  OptionScanner(std::string_view s, bool well_formed,
+                const AlignerSettings& settings)
+      : scan::Scanner(s, well_formed), s_(s), settings_(&settings) {}
+
+  scan::Stop NextStop(std::size_t from) {
+    return Measured(from, scan::Scanner::NextStop(from));
+  }
+  scan::Stop NextStopApart(std::size_t from) {
+    return Measured(from, scan::Scanner::NextStopApart(from));
+  }
+
+ private:
+  scan::Stop Measured(std::size_t from, scan::Stop stop) const {
+    if (stop.tab) {
+      stop.characters =
+          CellWidthOf(Slice(s_, from, stop.at), stop.characters, *settings_);
+    }
+    return stop;
+  }
+
+  std::string_view s_;
+  const AlignerSettings* settings_;
+};
+
+template <class Scanner>
+constexpr bool kHonoursOptions = std::is_same_v<Scanner, OptionScanner>;
+
+// Whether a line's trailing cell, after its k column cells, has one before
+// it: under the options, one that went out (bar).
+template <class Scanner>
+constexpr bool CellBefore(std::size_t k, bool bar) {
+  if constexpr (kHonoursOptions<Scanner>) {
+    return bar;
+  } else {
+    return k > 0;
+  }
+}
 }  // namespace
 
-ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings)
-    : out_(out), settings_(settings) {
+// What the main path reads of the settings, in a copy of its own: small
+// enough for registers.
+struct ColumnAligner::Layout {
+  std::size_t min_width;
+  std::size_t padding;
+  bool bars;
+  explicit Layout(const AlignerSettings& s)
+      : min_width(s.min_width), padding(s.padding), bars(s.bars) {}
+};
+
+struct ColumnAligner::Paths {
+  std::error_code (*take_lines)(ColumnAligner&, Place&);
+  bool (*measure_open_line)(ColumnAligner&);
+  std::error_code (*write_out)(ColumnAligner&);
+};
+
+// Out of the way of any program whose options are all off when it is
+// compiled: only the constructor's inline test calls this.
+const ColumnAligner::Paths* ColumnAligner::OptionPaths() {
+  static constexpr Paths kPaths{
+      [](ColumnAligner& a, Place& place) {
+        return a.TakeLinesWith<OptionScanner>(place);
+      },
+      [](ColumnAligner& a) { return a.MeasureOpenLineWith<OptionScanner>(); },
+      [](ColumnAligner& a) { return a.WriteOutWith<OptionScanner>(); },
+  };
+  return &kPaths;
+}
+
+template <class Scanner>
+Scanner ColumnAligner::ScannerOf(std::string_view text,
+                                 bool well_formed) const {
+  if constexpr (kHonoursOptions<Scanner>) {
+    return Scanner(text, well_formed, settings_);
+  } else {
+    return Scanner(text, well_formed);
+  }
+}
+
+ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings,
+                             const Paths* paths)
+    : out_(out), settings_(settings), paths_(paths) {
   // The first padding run, filled in the room inside: Assign() would call
   // out to the buffer's growing for room it has.
   static_assert(kFirstPadding <= 64);
@@ -291,9 +434,17 @@ std::error_code ColumnAligner::EndOpenLine() {
 // Measures the unfinished line held, which ends the held text, and takes
 // it as finished; false when memory runs out.
 bool ColumnAligner::MeasureOpenLine() {
+  if (paths_ != nullptr) [[unlikely]] {
+    return paths_->measure_open_line(*this);
+  }
+  return MeasureOpenLineWith<scan::Scanner>();
+}
+
+template <class Scanner>
+bool ColumnAligner::MeasureOpenLineWith() {
   open_ = false;
   // Read by itself, so that its masks begin where it does.
-  scan::Scanner line(Slice(text_.view(), open_at_, text_.size()));
+  auto line = ScannerOf<Scanner>(Slice(text_.view(), open_at_, text_.size()));
   std::size_t end = 0;
   return Measure(line, line.NextStop(0), 0, open_at_, {}, end);
 }
@@ -305,8 +456,16 @@ bool ColumnAligner::MeasureOpenLine() {
 // held, unless it has no tab and its line feed begins the next piece with
 // a byte in it.
 std::error_code ColumnAligner::TakeLines(Place& place) {
+  if (paths_ != nullptr) [[unlikely]] {
+    return paths_->take_lines(*this, place);
+  }
+  return TakeLinesWith<scan::Scanner>(place);
+}
+
+template <class Scanner>
+std::error_code ColumnAligner::TakeLinesWith(Place& place) {
   const std::string_view piece = place.bytes();
-  scan::Scanner lines(piece);
+  auto lines = ScannerOf<Scanner>(piece);
   // Where the last line that ends in this piece ends: looked for once, if
   // the masks cannot tell.
   std::size_t ends_before = kUnknown;
@@ -432,7 +591,7 @@ inline bool ColumnAligner::Measure(Scanner& line, scan::Stop stop,
   // column `continued`.
   const std::string_view last_cells(held.At(text_, new_cells_),
                                     new_cells_end_ - new_cells_);
-  scan::Scanner again(last_cells);
+  auto again = ScannerOf<Scanner>(last_cells);
   std::size_t again_at = 0;
   BlockWidths& widths = widths_;
   std::size_t k = 0;
@@ -546,7 +705,15 @@ void ColumnAligner::Clear() {
 // Writes out the held text, whose lines are all measured, and empties the
 // aligner, whatever happens.
 std::error_code ColumnAligner::WriteOut() {
-  scan::Scanner lines(text_.view(), well_formed_);
+  if (paths_ != nullptr) [[unlikely]] {
+    return paths_->write_out(*this);
+  }
+  return WriteOutWith<scan::Scanner>();
+}
+
+template <class Scanner>
+std::error_code ColumnAligner::WriteOutWith() {
+  auto lines = ScannerOf<Scanner>(text_.view(), well_formed_);
   return WriteOut(lines, text_.view(), 0, text_.size());
 }
 
@@ -582,13 +749,14 @@ template <class Scanner>
 inline bool ColumnAligner::WriteLine(Scanner& lines, std::string_view text,
                                      std::size_t end, std::size_t& at,
                                      std::size_t& above) {
-  const AlignerSettings s = settings_;
+  const Layout s(settings_);
   BlockWidths& widths = widths_;
   io::Writer& out = out_;
   BlockNumbers::Reader numbers = numbers_.reader();
   const std::size_t first = numbers_.next();
   std::size_t below = kUnknown;
   std::size_t k = 0;
+  bool bar = false;  // the options': a cell went before
   scan::Stop stop = lines.NextStop(at);
   for (; stop.tab; ++k) {
     std::size_t characters;  // of the block's widest cell
@@ -597,6 +765,15 @@ inline bool ColumnAligner::WriteLine(Scanner& lines, std::string_view text,
     } else {
       if (below == kUnknown) below = TabsBelow(lines, text, stop.at, end);
       characters = k < below ? widths[first + (k - above)] : stop.characters;
+    }
+    if constexpr (kHonoursOptions<Scanner>) {
+      if (!WriteOptionCell(k, characters, stop.characters,
+                           Slice(text, at, stop.at), bar)) {
+        return false;
+      }
+      at = stop.at + 1;
+      stop = lines.NextStop(at);
+      continue;
     }
     const std::size_t width = WidthOf(s, characters);
     // A block is at least as wide as each of its cells plus padding.
@@ -609,7 +786,7 @@ inline bool ColumnAligner::WriteLine(Scanner& lines, std::string_view text,
     at = stop.at + 1;
     stop = lines.NextStop(at);
   }
-  if ((k > 0 && s.bars && !Emit(out, "|"sv)) ||
+  if ((CellBefore<Scanner>(k, bar) && s.bars && !Emit(out, "|"sv)) ||
       !Emit(out, Slice(text, at, stop.at)) ||
       (stop.at < end && !Emit(out, "\n"sv))) {
     return false;
@@ -663,6 +840,53 @@ inline bool ColumnAligner::EmitPadding(std::size_t n) {
     }
     if (!Emit(out_, Slice(pad_.view(), 0, run))) return false;
     n -= run;
+  }
+  return true;
+}
+
+// A column cell under the options, whose own width is own and whose
+// block's widest cell's is widest; bar tells whether a cell went before it
+// on its line.
+bool ColumnAligner::WriteOptionCell(std::size_t k, std::size_t widest,
+                                    std::size_t own, std::string_view cell,
+                                    bool& bar) {
+  const AlignerSettings& s = settings_;
+  // A block that takes no room is dropped: its cells' bytes take none.
+  if (s.drop_empty && widest == 0) return Emit(out_, cell);
+  if (bar && s.bars && !Emit(out_, "|"sv)) return false;
+  bar = true;
+  std::size_t width = WidthOf(s, widest);
+  if (s.TabStops()) width = RoundUp(width, s.tab_width);
+  const std::size_t room = width - own;
+  if (!s.Right(k)) {
+    if (!Emit(out_, cell)) return false;
+    if (s.TabStops()) {
+      return EmitRepeated('\t', width / s.tab_width - own / s.tab_width);
+    }
+    return EmitPadding(room);
+  }
+  // Right-aligned: filled up to the cell, then the gap between columns.
+  // A tab only reaches a stop, so with tab stops the fill is spaces and the
+  // gap one tab.
+  if (s.TabStops()) {
+    const std::size_t gap = std::min({room, s.padding, s.tab_width});
+    return EmitRepeated(' ', room - gap) && Emit(out_, cell) &&
+           (gap == 0 || Emit(out_, "\t"sv));
+  }
+  const std::size_t gap = std::min(room, s.padding);
+  return EmitRepeated(s.pad_char, room - gap) && Emit(out_, cell) &&
+         EmitPadding(gap);
+}
+
+// n of c: padding, when c is pad_char; otherwise in writes of 256.
+bool ColumnAligner::EmitRepeated(char c, std::size_t n) {
+  if (c == settings_.pad_char) return EmitPadding(n);
+  char run[256];
+  std::memset(run, c, sizeof run);
+  while (n > 0) {
+    const std::size_t m = std::min(n, sizeof run);
+    if (!Emit(out_, std::string_view(run, m))) return false;
+    n -= m;
   }
   return true;
 }

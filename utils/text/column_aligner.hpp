@@ -71,6 +71,36 @@
 // needs no heap. Widths saturate at SIZE_MAX, so no setting can
 // make one overflow.
 //
+// Options, each off by default (so that Print() and every caller that
+// names none see the rules above), for a table on a terminal; here with
+// padding 2 and the lines "\u4E2D\tx\n" and "ab\ty\n":
+//
+// - width = CellWidth::kTerminal counts a cell's width in the columns a
+//   terminal shows it in (terminal_width.hpp): 中 is 2 wide, a combining
+//   accent 0, and the lines come out "\u4E2D  x\n", "ab  y\n".
+// - escapes makes CSI and OSC sequences (escape_sequences.hpp: colours,
+//   styles, hyperlinks) take no width; they go out as they came. The text
+//   between two of them is measured on its own, and an unfinished one
+//   ends at the cell's tab. "\x1B[31mred\x1B[0m\tx\n" above "ab\ty\n"
+//   comes out "\x1B[31mred\x1B[0m  x\n", "ab   y\n".
+// - right_columns (bit k for column k) or right_all right-align column
+//   cells: the fill up to the column's width goes before the text, and
+//   the padding, as far as the width leaves room for it, after it, as
+//   column(1) -R writes them: "1\tx\n" above "100\ty\n" with column 0
+//   right-aligned comes out "  1  x\n", "100  y\n".
+// - tab_width with pad_char '\t' makes tab stops: a column's width rounds
+//   up to a multiple of it and its cells are padded with tabs to the next
+//   stop, as an editor shows them; a right-aligned cell is filled with
+//   spaces and ends its padding with one tab. With padding 1 and tab width
+//   4, "a\tx\n" above "abcdefgh\ty\n" come out "a\t\t\tx\n",
+//   "abcdefgh\ty\n". A bar takes a column of its own, past the stop.
+// - drop_empty drops a block all of whose cells take no width: its cells'
+//   text (nothing, or sequences of no width) goes out, with no padding and
+//   no bar before it. With bars, "a\t\tb\n" comes out "a  |b\n".
+//
+// The options cost nothing where they are off: the constructor asks
+// whether any is on, inline, and their paths are only reached when one is.
+//
 // How it works, and its main path, open column_aligner.cpp; its scanner is
 // line_scan.hpp, its block numbering block_numbers.hpp.
 
@@ -79,6 +109,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -93,17 +124,51 @@ namespace scan {
 struct Stop;
 }  // namespace scan
 
+// How a cell's width is counted.
+enum class CellWidth : unsigned char {
+  kCodePoints,  // one for each code point, and for each broken byte
+  kTerminal,    // the columns a terminal shows it in (terminal_width.hpp)
+};
+
 struct AlignerSettings {
   std::size_t min_width = 0;  // the least width of a column, padding included
   std::size_t padding = 0;    // added to the widest cell of a column block
+  // Off by default, as the options further down are: with pad_char '\t',
+  // widths round up to a multiple of this, and padding is tabs to the next
+  // stop.
+  std::size_t tab_width = 0;
+  // Right-aligned columns: bit k for column k, or all of them.
+  std::uint64_t right_columns = 0;
   char pad_char = ' ';
   bool bars = false;  // a "|" before every cell of a line but the first
+  // The other options, off by default:
+  CellWidth width = CellWidth::kCodePoints;
+  bool escapes = false;  // CSI and OSC sequences take no width
+  bool right_all = false;
+  bool drop_empty = false;  // a block all of whose cells take no width
+                            // takes none: no padding, no bar before it
+
+  // Whether a column is right-aligned.
+  constexpr bool Right(std::size_t column) const {
+    return right_all || (column < 64 && ((right_columns >> column) & 1U) != 0);
+  }
+  // Whether padding is tabs to the next stop.
+  constexpr bool TabStops() const { return pad_char == '\t' && tab_width > 0; }
+  // Whether every option above is off, as for Print().
+  constexpr bool Plain() const {
+    return width == CellWidth::kCodePoints && !escapes && right_columns == 0 &&
+           !right_all && !TabStops() && !drop_empty;
+  }
 };
 
 class LOGTABLE_API ColumnAligner final : public io::Writer {
  public:
-  // out must outlive the aligner.
-  ColumnAligner(io::Writer& out, AlignerSettings settings);
+  // out must outlive the aligner. Whether any option is on is asked here,
+  // inline, so that a program whose settings are known when it is compiled
+  // with every option off, as Print()'s are, links none of their code.
+  ColumnAligner(io::Writer& out, AlignerSettings settings)
+      : ColumnAligner(out, settings,
+                      settings.Plain() ? nullptr : OptionPaths()) {}
   // Writes out what is held; a failure then is lost.
   ~ColumnAligner() override;
 
@@ -116,7 +181,13 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
       std::span<const std::string_view> pieces) override;
 
  private:
-  io::WriteResult DoWrite(std::string_view bytes) override;
+  // The take, measure and write-out that honour the options.
+  struct Paths;
+  struct Layout;
+  ColumnAligner(io::Writer& out, AlignerSettings settings, const Paths* paths);
+  static const Paths* OptionPaths();
+
+  [[gnu::noinline]] io::WriteResult DoWrite(std::string_view bytes) override;
   [[gnu::noinline]] LOGTABLE_LOCAL void WriteOne(std::string_view bytes);
   [[gnu::always_inline]] LOGTABLE_LOCAL io::WriteResult TakeLong(
       std::string_view bytes);
@@ -165,6 +236,8 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
       std::size_t& taken);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code GoOn(Place& place);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeLines(Place& place);
+  template <class Scanner>
+  [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeLinesWith(Place& place);
   // Where the lines of a piece are: from tabbed to place.at, lines with a
   // tab, measured and not held yet; from untabbed to place.at, lines
   // without one, not written yet. At most one of them is not empty.
@@ -190,6 +263,11 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   [[nodiscard]] LOGTABLE_LOCAL std::error_code EndOpenLine();
   [[nodiscard]] LOGTABLE_LOCAL bool MeasureOpenLine();
   template <class Scanner>
+  [[nodiscard]] LOGTABLE_LOCAL bool MeasureOpenLineWith();
+  template <class Scanner>
+  LOGTABLE_LOCAL Scanner ScannerOf(std::string_view text,
+                                   bool well_formed = false) const;
+  template <class Scanner>
   [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool Measure(
       Scanner& line, scan::Stop stop, std::size_t from, std::size_t offset,
       Held held, std::size_t& end);
@@ -198,6 +276,8 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   [[nodiscard]] LOGTABLE_LOCAL std::error_code Fail(std::error_code e);
   LOGTABLE_LOCAL void Clear();
   [[nodiscard]] LOGTABLE_LOCAL std::error_code WriteOut();
+  template <class Scanner>
+  [[nodiscard]] LOGTABLE_LOCAL std::error_code WriteOutWith();
   template <class Scanner>
   [[nodiscard]] LOGTABLE_LOCAL std::error_code WriteOut(Scanner& lines,
                                                         std::string_view text,
@@ -220,10 +300,17 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
                                          std::string_view bytes);
   [[gnu::noinline]] LOGTABLE_LOCAL bool Failed(std::error_code e);
   [[nodiscard]] LOGTABLE_LOCAL bool EmitPadding(std::size_t n);
+  [[nodiscard]] LOGTABLE_LOCAL bool WriteOptionCell(std::size_t k,
+                                                    std::size_t widest,
+                                                    std::size_t own,
+                                                    std::string_view cell,
+                                                    bool& bar);
+  [[nodiscard]] LOGTABLE_LOCAL bool EmitRepeated(char c, std::size_t n);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeWriteError();
 
   io::Writer& out_;
   const AlignerSettings settings_;
+  const Paths* const paths_;  // null when every option is off
   // The buffers begin inside the aligner, so that a short table needs no
   // heap.
   io::SmallBuffer<char, 256> text_;  // collected lines not written out yet
