@@ -5,7 +5,9 @@
 // rules, and its failure handling against the writes of the full table.
 //
 // The input is the message. A hash of it picks a write k and whether that
-// write fails or falls short.
+// write fails or falls short. Then the input is aligned as a table of its
+// own, with settings drawn from the hash, every option among them, in two
+// writes cut where the hash says, against the model.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +36,29 @@ std::string Join(const std::vector<std::string>& writes, std::size_t n) {
 
 void Check(bool ok) {
   if (!ok) std::abort();
+}
+
+// Settings drawn from bits of a hash.
+logtable::text::AlignerSettings SettingsFrom(std::uint64_t h) {
+  const auto take = [&h](unsigned bits) {
+    const auto v = static_cast<unsigned>(h & ((1U << bits) - 1));
+    h >>= bits;
+    return v;
+  };
+  logtable::text::AlignerSettings s;
+  s.min_width = take(3);
+  s.padding = take(2);
+  const unsigned tab = take(2);
+  s.tab_width = tab == 3 ? 8 : tab;
+  s.right_columns = take(8);
+  s.pad_char = " .\t\t"[take(2)];
+  s.bars = take(1) != 0;
+  s.width = take(1) != 0 ? logtable::text::CellWidth::kTerminal
+                         : logtable::text::CellWidth::kCodePoints;
+  s.escapes = take(1) != 0;
+  s.right_all = take(3) == 0;
+  s.drop_empty = take(1) != 0;
+  return s;
 }
 
 }  // namespace
@@ -78,5 +103,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   const std::size_t written = out.writes.size();
   Check(!aligner.Flush() && out.writes.size() == written);
+
+  const logtable::text::AlignerSettings settings = SettingsFrom(hash >> 16);
+  const std::size_t cut = (hash >> 48) % (size + 1);
+  RecordingWriter table;
+  logtable::text::ColumnAligner own(table, settings);
+  (void)own.Write(std::string_view(message).substr(0, cut));
+  (void)own.Write(std::string_view(message).substr(cut));
+  Check(!own.Flush());
+  Check(Join(table.writes, table.writes.size()) ==
+        logtable_test::ModelAlign(message, settings));
   return 0;
 }
