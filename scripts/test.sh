@@ -44,9 +44,9 @@ source "$root/scripts/packages.sh"
 all_legs=(format lint release sanitize tsan clang deb rpm debhelper windows
   fuzz plain arm64 reproducible)
 # The terminal width tests read the Unicode Character Database and compare
-# with utf8proc.
+# with utf8proc; the example program is compared with column(1), over ps.
 build_tools=(g++ cmake ninja-build make libgtest-dev pkg-config file
-  libutf8proc-dev unicode-data python3)
+  libutf8proc-dev unicode-data python3 bsdextrautils procps)
 declare -A needs=(
   [format]="clang-format"
   [lint]="clang-tidy shellcheck reuse clang libc++-14-dev libc++abi-14-dev cmake \
@@ -55,7 +55,7 @@ ninja-build googletest pkg-config libutf8proc-dev"
   [sanitize]="${build_tools[*]}"
   [tsan]="${build_tools[*]}"
   [clang]="clang libc++-14-dev libc++abi-14-dev cmake ninja-build googletest \
-pkg-config libutf8proc-dev unicode-data python3"
+pkg-config libutf8proc-dev unicode-data python3 bsdextrautils procps"
   [deb]="${build_tools[*]} dpkg-dev lintian devscripts abigail-tools"
   [rpm]="${build_tools[*]} rpm rpmlint"
   [debhelper]="${build_tools[*]} dpkg-dev lintian devscripts debhelper \
