@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The logtable developers
 // SPDX-License-Identifier: MIT
 
-// bench_aligner SHAPE aligner|quick [MIB [PIECE]]: aligns a text of that
-// shape and size (1 MiB unless MIB says otherwise) once, with padding 2 and
-// no bars, into a sink that keeps nothing: by ColumnAligner through a
-// BufferedWriter of 64 KiB, given the text in one write or in writes of
-// PIECE bytes, or by the quick aligner of bench/quick_aligner.hpp. Under
+// bench_aligner SHAPE KIND [MIB [PIECE]]: aligns a text of that shape and
+// size (1 MiB unless MIB says otherwise) once, with padding 2 and no bars,
+// into a sink that keeps nothing: by ColumnAligner through a BufferedWriter
+// of 64 KiB, given the text in one write or in writes of PIECE bytes (KIND
+// aligner; terminal, escapes or terminal+escapes for those options too),
+// or by the quick aligner of bench/quick_aligner.hpp (KIND quick). Under
 // callgrind with collection limited to RunAligner or RunQuick, as
 // bench/aligner.sh does, that gives each one's instructions per byte, which
 // repeat exactly from run to run.
@@ -46,10 +47,11 @@ void KeepOrDrop(const char* p, std::size_t n, void* to) {
   if (to != nullptr) static_cast<std::string*>(to)->append(p, n);
 }
 
-[[gnu::noinline]] bool RunAligner(const std::string& text, Sink& sink,
-                                  std::size_t piece = 0) {
+[[gnu::noinline]] bool RunAligner(
+    const std::string& text, Sink& sink, std::size_t piece = 0,
+    const logtable::text::AlignerSettings& settings = kSettings) {
   logtable::io::BufferedWriter buffered(sink);
-  logtable::text::ColumnAligner aligner(buffered, kSettings);
+  logtable::text::ColumnAligner aligner(buffered, settings);
   bool taken = true;
   if (piece == 0) {
     taken = aligner.Write(text).written == text.size();
@@ -120,7 +122,8 @@ int main(int argc, char** argv) {
   }
   if (argc < 3) {
     std::fprintf(stderr,
-                 "usage: %s SHAPE aligner|quick [MIB [PIECE]] | --list | "
+                 "usage: %s SHAPE aligner|terminal|escapes|terminal+escapes|"
+                 "quick [MIB [PIECE]] | --list | "
                  "--check\n",
                  argv[0]);
     return 2;
@@ -136,9 +139,17 @@ int main(int argc, char** argv) {
       RunQuick(text, out);
       return 0;
     }
+    logtable::text::AlignerSettings settings = kSettings;
+    const std::string_view kind = argv[2];
+    if (kind == "terminal" || kind == "terminal+escapes") {
+      settings.width = logtable::text::CellWidth::kTerminal;
+    }
+    if (kind == "escapes" || kind == "terminal+escapes") {
+      settings.escapes = true;
+    }
     Sink sink;
     const std::size_t piece = argc > 4 ? std::strtoul(argv[4], nullptr, 10) : 0;
-    return RunAligner(text, sink, piece) ? 0 : 1;
+    return RunAligner(text, sink, piece, settings) ? 0 : 1;
   }
   std::fprintf(stderr, "no shape %s\n", argv[1]);
   return 2;

@@ -197,6 +197,17 @@ inline const std::vector<Shape>& AlignerShapes() {
            }
          });
        }},
+      // The words, every cell coloured and reset: escape sequences, for
+      // the aligner's option of escapes of no width (bench/options.sh).
+      {"coloured",
+       [](std::size_t n) {
+         return Repeat(
+             "\x1B[31malpha\x1B[0m\t\x1B[32mbeta\x1B[0m\t\x1B[1mgamma\x1B[0m\t"
+             "\x1B[34mdelta\x1B[0m\t\x1B[35mepsilon\x1B[0m\t\x1B[36mzeta\x1B["
+             "0m\t"
+             "\x1B[4meta\x1B[0m\t\x1B[33mtheta\x1B[0m\n",
+             n);
+       }},
   };
   return shapes;
 }

@@ -68,6 +68,10 @@ echo "   level0 over level1 the short copy's)"
 "$root/bench/aligner.sh" "$build/bench/bench_aligner" "${variants[@]}"
 
 echo
+echo "== the options for a terminal, against every option off"
+"$root/bench/options.sh" "$build/bench/bench_aligner"
+
+echo
 echo "== the aligner against memcpy, paired wall time at 64 MiB"
 "$root/bench/floor.sh" "$build"
 

@@ -151,8 +151,8 @@ TEST(ColumnAlignerTest, OptionsFollowTheirRules) {
   const struct {
     const char* name;
     AlignerSettings settings;
-    std::string_view in;
-    std::string_view out;
+    std::string in;
+    std::string out;
   } cases[] = {
       {"terminal widths",
        {.padding = 2, .width = kTerminal},
@@ -168,6 +168,19 @@ TEST(ColumnAlignerTest, OptionsFollowTheirRules) {
        "b\tx\nab\ty\n",
        "a\x01\x1F\x7F"
        "b x\nab y\n"},
+      // DEL in text that is otherwise printable ASCII: in the first 16
+      // bytes, then in the last few.
+      {"DEL takes no column",
+       {.padding = 1, .width = kTerminal},
+       "abc\x7F"
+       "defghijklmnop\tx\nab\ty\n",
+       "abc\x7F"
+       "defghijklmnop x\nab" +
+           std::string(15, ' ') + "y\n"},
+      {"DEL at the end takes no column",
+       {.padding = 1, .width = kTerminal},
+       "ab\tx\nabcdefghijklmnopq\x7F\ty\n",
+       "ab" + std::string(16, ' ') + "x\nabcdefghijklmnopq\x7F y\n"},
       {"code points, as without options",
        {.padding = 1, .right_columns = 2},
        "e\u0301\tx\nab\ty\n",

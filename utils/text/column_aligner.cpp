@@ -121,8 +121,15 @@ std::size_t Controls(std::string_view text) {
   return n;
 }
 
-// The width of text with no escape sequence in it.
+// The width of text with no escape sequence in it. Runs of printable ASCII,
+// as between the colours of most coloured cells, are as wide as they are
+// long.
 std::size_t WidthOfRun(std::string_view text, bool terminal) {
+  std::size_t ascii = 0;
+  while (ascii < text.size() && text[ascii] >= 0x20 && text[ascii] < 0x7F) {
+    ++ascii;
+  }
+  if (ascii == text.size()) return ascii;
   return terminal ? TerminalColumns(text) : CountCharacters(text);
 }
 
@@ -161,14 +168,55 @@ std::size_t CellWidthOf(std::string_view cell, std::size_t characters,
   return TerminalColumns(cell);
 }
 
+// Whether text has a byte that is no printable ASCII, tab or line feed.
+bool HasOddBytes(std::string_view text) {
+  std::size_t i = 0;
+#if LOGTABLE_FAST_SCANNER
+  // Sixteen bytes a test, as signed: those from 0x80 on are below 0x20 too.
+  // Terminal widths on ASCII words cost 1.063 of code points with it, 1.746
+  // with the byte loop below alone (bench/options.sh, words).
+  const __m128i space = _mm_set1_epi8(0x20);
+  const __m128i tab = _mm_set1_epi8('\t');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i del = _mm_set1_epi8(0x7F);
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i x =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    const __m128i stops =
+        _mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, lf));
+    const __m128i odd =
+        _mm_or_si128(_mm_andnot_si128(stops, _mm_cmplt_epi8(x, space)),
+                     _mm_cmpeq_epi8(x, del));
+    if (_mm_movemask_epi8(odd) != 0) return true;
+  }
+#endif
+  for (; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x7F || (c < 0x20 && c != '\t' && c != '\n')) return true;
+  }
+  return false;
+}
+
+// Whether some cell of text may take another width under the settings
+// than its characters: where there are escapes to pass over, or, for a
+// terminal, a byte that is no printable ASCII.
+bool MayMeasureOtherwise(std::string_view text, const AlignerSettings& s) {
+  if (s.width == CellWidth::kTerminal) return HasOddBytes(text);
+  return s.escapes && text.find(kEscape) != std::string_view::npos;
+}
+
 // The scanner of the options' paths: the characters of a stop that ends a
 // column cell are its width as the settings count it. Trailing cells are
-// never measured.
+// never measured, and the cells of a text of printable ASCII without
+// escapes are as wide as they have characters.
 class OptionScanner : public scan::Scanner {
  public:
   OptionScanner(std::string_view s, bool well_formed,
                 const AlignerSettings& settings)
-      : scan::Scanner(s, well_formed), s_(s), settings_(&settings) {}
+      : scan::Scanner(s, well_formed),
+        s_(s),
+        settings_(&settings),
+        measure_(MayMeasureOtherwise(s, settings)) {}
 
   scan::Stop NextStop(std::size_t from) {
     return Measured(from, scan::Scanner::NextStop(from));
@@ -179,7 +227,7 @@ class OptionScanner : public scan::Scanner {
 
  private:
   scan::Stop Measured(std::size_t from, scan::Stop stop) const {
-    if (stop.tab) {
+    if (measure_ && stop.tab) {
       stop.characters =
           CellWidthOf(Slice(s_, from, stop.at), stop.characters, *settings_);
     }
@@ -188,6 +236,7 @@ class OptionScanner : public scan::Scanner {
 
   std::string_view s_;
   const AlignerSettings* settings_;
+  bool measure_;
 };
 
 template <class Scanner>
@@ -224,14 +273,33 @@ struct ColumnAligner::Paths {
 // Out of the way of any program whose options are all off when it is
 // compiled: only the constructor's inline test calls this.
 const ColumnAligner::Paths* ColumnAligner::OptionPaths() {
+  // Each text goes the main path when the options change nothing of it.
   static constexpr Paths kPaths{
       [](ColumnAligner& a, Place& place) {
-        return a.TakeLinesWith<OptionScanner>(place);
+        return a.NeedsOptions(place.bytes())
+                   ? a.TakeLinesWith<OptionScanner>(place)
+                   : a.TakeLinesWith<scan::Scanner>(place);
       },
-      [](ColumnAligner& a) { return a.MeasureOpenLineWith<OptionScanner>(); },
-      [](ColumnAligner& a) { return a.WriteOutWith<OptionScanner>(); },
+      [](ColumnAligner& a) {
+        return a.NeedsOptions(Slice(a.text_.view(), a.open_at_, a.text_.size()))
+                   ? a.MeasureOpenLineWith<OptionScanner>()
+                   : a.MeasureOpenLineWith<scan::Scanner>();
+      },
+      [](ColumnAligner& a) {
+        return a.NeedsOptions(a.text_.view()) ? a.WriteOutWith<OptionScanner>()
+                                              : a.WriteOutWith<scan::Scanner>();
+      },
   };
   return &kPaths;
+}
+
+// Whether the options change how text is measured or written: an option
+// that writes cells otherwise, or cells that may take another width than
+// their characters.
+bool ColumnAligner::NeedsOptions(std::string_view text) const {
+  const AlignerSettings& s = settings_;
+  return s.right_columns != 0 || s.right_all || s.TabStops() || s.drop_empty ||
+         MayMeasureOtherwise(text, s);
 }
 
 template <class Scanner>
@@ -847,9 +915,9 @@ inline bool ColumnAligner::EmitPadding(std::size_t n) {
 // A column cell under the options, whose own width is own and whose
 // block's widest cell's is widest; bar tells whether a cell went before it
 // on its line.
-bool ColumnAligner::WriteOptionCell(std::size_t k, std::size_t widest,
-                                    std::size_t own, std::string_view cell,
-                                    bool& bar) {
+inline bool ColumnAligner::WriteOptionCell(std::size_t k, std::size_t widest,
+                                           std::size_t own,
+                                           std::string_view cell, bool& bar) {
   const AlignerSettings& s = settings_;
   // A block that takes no room is dropped: its cells' bytes take none.
   if (s.drop_empty && widest == 0) return Emit(out_, cell);

@@ -186,6 +186,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   struct Layout;
   ColumnAligner(io::Writer& out, AlignerSettings settings, const Paths* paths);
   static const Paths* OptionPaths();
+  LOGTABLE_LOCAL bool NeedsOptions(std::string_view text) const;
 
   [[gnu::noinline]] io::WriteResult DoWrite(std::string_view bytes) override;
   [[gnu::noinline]] LOGTABLE_LOCAL void WriteOne(std::string_view bytes);
@@ -300,11 +301,9 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
                                          std::string_view bytes);
   [[gnu::noinline]] LOGTABLE_LOCAL bool Failed(std::error_code e);
   [[nodiscard]] LOGTABLE_LOCAL bool EmitPadding(std::size_t n);
-  [[nodiscard]] LOGTABLE_LOCAL bool WriteOptionCell(std::size_t k,
-                                                    std::size_t widest,
-                                                    std::size_t own,
-                                                    std::string_view cell,
-                                                    bool& bar);
+  [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool WriteOptionCell(
+      std::size_t k, std::size_t widest, std::size_t own, std::string_view cell,
+      bool& bar);
   [[nodiscard]] LOGTABLE_LOCAL bool EmitRepeated(char c, std::size_t n);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeWriteError();
 
