@@ -158,6 +158,18 @@ TEST(ColumnAlignerTest, OptionsFollowTheirRules) {
        {.padding = 2, .width = kTerminal},
        "\u4E2D\u6587\tx\nab\ty\n",
        "\u4E2D\u6587  x\nab    y\n"},
+      // A Yijing hexagram among ideographs takes 1, and a broken sequence
+      // 1 a byte: cells that look like ideographs alone, and are not.
+      {"ideographs and what looks like them",
+       {.padding = 1, .width = kTerminal},
+       "\u4DC0\u4E2D\tx\n\xE4\xB8\xE4\xB8\xAD\ty\nab\tz\n",
+       "\u4DC0\u4E2D  x\n\xE4\xB8\xE4\xB8\xAD y\nab   z\n"},
+      {"an ideograph, a broken lead and a letter",
+       {.padding = 1, .width = kTerminal},
+       "\u4E2D\xE4"
+       "A\tx\nabcd\ty\n",
+       "\u4E2D\xE4"
+       "A x\nabcd y\n"},
       {"an emoji presentation",
        {.padding = 1, .width = kTerminal},
        "\u2764\uFE0F\tx\nab\ty\n",
