@@ -183,6 +183,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
  private:
   // The take, measure and write-out that honour the options.
   struct Paths;
+  // What the write-out reads of the settings.
   struct Layout;
   ColumnAligner(io::Writer& out, AlignerSettings settings, const Paths* paths);
   static const Paths* OptionPaths();
