@@ -261,6 +261,28 @@ TEST(ColumnAlignerTest, OptionsFollowTheirRules) {
   }
 }
 
+// A line of printable ASCII below one whose cells past the first are
+// measured again when it reaches them: those cells are measured as the
+// options count them, whether the line below is unfinished or in a write
+// of its own.
+TEST(ColumnAlignerTest, OptionsMeasureTheLineAboveAgain) {
+  const AlignerSettings s{.min_width = 1,
+                          .padding = 3,
+                          .pad_char = '.',
+                          .width = CellWidth::kTerminal};
+  const std::string above("\t\x00\t\n", 4);
+  for (const std::string below : {"\t\t", "\t\t\n"}) {
+    const std::string want = logtable_test::ModelAlign(above + below, s);
+    EXPECT_EQ(Align(above + below, s), want);
+    RecordingWriter out;
+    ColumnAligner aligner(out, s);
+    (void)aligner.Write(above);
+    (void)aligner.Write(below);
+    EXPECT_FALSE(aligner.Flush());
+    EXPECT_EQ(out.Joined(), want);
+  }
+}
+
 TEST(ColumnAlignerTest, SettingsChangeWidthPaddingAndBars) {
   EXPECT_EQ(Align("a\tb\n", {.min_width = 6, .padding = 1}), "a     b\n");
   EXPECT_EQ(Align("a\tb\ncc\td\n", {.min_width = 6, .padding = 1}),

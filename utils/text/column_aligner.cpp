@@ -327,15 +327,18 @@ struct ColumnAligner::Paths {
 // Out of the way of any program whose options are all off when it is
 // compiled: only the constructor's inline test calls this.
 const ColumnAligner::Paths* ColumnAligner::OptionPaths() {
-  // Each text goes the main path when the options change nothing of it.
+  // Each text goes the main path when the options change nothing of it,
+  // nor of the last line's cells that its first line may measure again.
   static constexpr Paths kPaths{
       [](ColumnAligner& a, Place& place) {
-        return a.NeedsOptions(place.bytes())
+        return a.NeedsOptions(place.bytes()) || a.NeedsOptions(a.LastCells())
                    ? a.TakeLinesWith<OptionScanner>(place)
                    : a.TakeLinesWith<scan::Scanner>(place);
       },
       [](ColumnAligner& a) {
-        return a.NeedsOptions(Slice(a.text_.view(), a.open_at_, a.text_.size()))
+        return a.NeedsOptions(
+                   Slice(a.text_.view(), a.open_at_, a.text_.size())) ||
+                       a.NeedsOptions(a.LastCells())
                    ? a.MeasureOpenLineWith<OptionScanner>()
                    : a.MeasureOpenLineWith<scan::Scanner>();
       },
@@ -345,6 +348,14 @@ const ColumnAligner::Paths* ColumnAligner::OptionPaths() {
       },
   };
   return &kPaths;
+}
+
+// The cells of the last line taken that start blocks the next line may
+// reach, held by now.
+std::string_view ColumnAligner::LastCells() const {
+  const std::size_t end = std::min(new_cells_end_, text_.size());
+  assert(end == new_cells_end_ && "the last line is held");
+  return Slice(text_.view(), std::min(new_cells_, end), end);
 }
 
 // Whether the options change how text is measured or written: an option

@@ -188,6 +188,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   ColumnAligner(io::Writer& out, AlignerSettings settings, const Paths* paths);
   static const Paths* OptionPaths();
   LOGTABLE_LOCAL bool NeedsOptions(std::string_view text) const;
+  LOGTABLE_LOCAL std::string_view LastCells() const;
 
   [[gnu::noinline]] io::WriteResult DoWrite(std::string_view bytes) override;
   [[gnu::noinline]] LOGTABLE_LOCAL void WriteOne(std::string_view bytes);
