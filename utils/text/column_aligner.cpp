@@ -117,7 +117,10 @@ std::size_t RoundUp(std::size_t w, std::size_t n) {
 // The controls among ASCII bytes: no room on a terminal.
 std::size_t Controls(std::string_view text) {
   std::size_t n = 0;
-  for (const char c : text) n += (c >= 0 && c < 0x20) || c == 0x7F ? 1 : 0;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    n += b < 0x20 || b == 0x7F ? 1 : 0;
+  }
   return n;
 }
 
