@@ -114,13 +114,14 @@ std::size_t RoundUp(std::size_t w, std::size_t n) {
   return over == 0 ? w : SaturatingAdd(w, n - over);
 }
 
-// The controls among ASCII bytes: no room on a terminal.
+// Whether b is an ASCII control: no room on a terminal.
+constexpr bool IsControl(unsigned char b) { return b < 0x20 || b == 0x7F; }
+
+// The controls among the bytes of text.
 std::size_t Controls(std::string_view text) {
   std::size_t n = 0;
-  for (const char c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    n += b < 0x20 || b == 0x7F ? 1 : 0;
-  }
+  for (const char c : text)
+    n += IsControl(static_cast<unsigned char>(c)) ? 1 : 0;
   return n;
 }
 
@@ -190,7 +191,7 @@ bool AsciiWidthWithEscapes(std::string_view cell, bool terminal,
         continue;
       }
     }
-    width += !terminal || (c >= 0x20 && c != 0x7F) ? 1 : 0;
+    width += !terminal || !IsControl(c) ? 1 : 0;
     ++i;
   }
   return true;
@@ -249,7 +250,7 @@ bool HasOddBytes(std::string_view text) {
 #endif
   for (; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x7F || (c < 0x20 && c != '\t' && c != '\n')) return true;
+    if (c >= 0x80 || (IsControl(c) && c != '\t' && c != '\n')) return true;
   }
   return false;
 }
@@ -334,14 +335,13 @@ const ColumnAligner::Paths* ColumnAligner::OptionPaths() {
   // nor of the last line's cells that its first line may measure again.
   static constexpr Paths kPaths{
       [](ColumnAligner& a, Place& place) {
-        return a.NeedsOptions(place.bytes()) || a.NeedsOptions(a.LastCells())
+        return a.NeedsOptionsToTake(place.bytes())
                    ? a.TakeLinesWith<OptionScanner>(place)
                    : a.TakeLinesWith<scan::Scanner>(place);
       },
       [](ColumnAligner& a) {
-        return a.NeedsOptions(
-                   Slice(a.text_.view(), a.open_at_, a.text_.size())) ||
-                       a.NeedsOptions(a.LastCells())
+        return a.NeedsOptionsToTake(
+                   Slice(a.text_.view(), a.open_at_, a.text_.size()))
                    ? a.MeasureOpenLineWith<OptionScanner>()
                    : a.MeasureOpenLineWith<scan::Scanner>();
       },
@@ -365,9 +365,13 @@ std::string_view ColumnAligner::LastCells() const {
 // that writes cells otherwise, or cells that may take another width than
 // their characters.
 bool ColumnAligner::NeedsOptions(std::string_view text) const {
-  const AlignerSettings& s = settings_;
-  return s.right_columns != 0 || s.right_all || s.TabStops() || s.drop_empty ||
-         MayMeasureOtherwise(text, s);
+  return settings_.WritesOtherwise() || MayMeasureOtherwise(text, settings_);
+}
+
+// The same for lines to take, whose first may measure again the cells of
+// the last line taken.
+bool ColumnAligner::NeedsOptionsToTake(std::string_view text) const {
+  return NeedsOptions(text) || MayMeasureOtherwise(LastCells(), settings_);
 }
 
 template <class Scanner>
@@ -996,29 +1000,26 @@ inline bool ColumnAligner::WriteOptionCell(std::size_t k, std::size_t widest,
   const std::size_t room = width - own;
   if (!s.Right(k)) {
     if (!Emit(out_, cell)) return false;
-    if (s.TabStops()) {
-      return EmitRepeated('\t', width / s.tab_width - own / s.tab_width);
-    }
-    return EmitPadding(room);
+    // With tab stops the padding is tabs, one to each stop.
+    return EmitPadding(s.TabStops() ? width / s.tab_width - own / s.tab_width
+                                    : room);
   }
   // Right-aligned: filled up to the cell, then the gap between columns.
   // A tab only reaches a stop, so with tab stops the fill is spaces and the
   // gap one tab.
   if (s.TabStops()) {
     const std::size_t gap = std::min({room, s.padding, s.tab_width});
-    return EmitRepeated(' ', room - gap) && Emit(out_, cell) &&
+    return EmitSpaces(room - gap) && Emit(out_, cell) &&
            (gap == 0 || Emit(out_, "\t"sv));
   }
   const std::size_t gap = std::min(room, s.padding);
-  return EmitRepeated(s.pad_char, room - gap) && Emit(out_, cell) &&
-         EmitPadding(gap);
+  return EmitPadding(room - gap) && Emit(out_, cell) && EmitPadding(gap);
 }
 
-// n of c: padding, when c is pad_char; otherwise in writes of 256.
-bool ColumnAligner::EmitRepeated(char c, std::size_t n) {
-  if (c == settings_.pad_char) return EmitPadding(n);
+// n spaces, where the padding is tabs: in writes of 256.
+bool ColumnAligner::EmitSpaces(std::size_t n) {
   char run[256];
-  std::memset(run, c, sizeof run);
+  std::memset(run, ' ', sizeof run);
   while (n > 0) {
     const std::size_t m = std::min(n, sizeof run);
     if (!Emit(out_, std::string_view(run, m))) return false;

@@ -154,10 +154,13 @@ struct AlignerSettings {
   }
   // Whether padding is tabs to the next stop.
   constexpr bool TabStops() const { return pad_char == '\t' && tab_width > 0; }
+  // Whether an option writes cells otherwise than the rules above.
+  constexpr bool WritesOtherwise() const {
+    return right_columns != 0 || right_all || TabStops() || drop_empty;
+  }
   // Whether every option above is off, as for Print().
   constexpr bool Plain() const {
-    return width == CellWidth::kCodePoints && !escapes && right_columns == 0 &&
-           !right_all && !TabStops() && !drop_empty;
+    return width == CellWidth::kCodePoints && !escapes && !WritesOtherwise();
   }
 };
 
@@ -188,6 +191,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   ColumnAligner(io::Writer& out, AlignerSettings settings, const Paths* paths);
   static const Paths* OptionPaths();
   LOGTABLE_LOCAL bool NeedsOptions(std::string_view text) const;
+  LOGTABLE_LOCAL bool NeedsOptionsToTake(std::string_view text) const;
   LOGTABLE_LOCAL std::string_view LastCells() const;
 
   [[gnu::noinline]] io::WriteResult DoWrite(std::string_view bytes) override;
@@ -306,7 +310,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool WriteOptionCell(
       std::size_t k, std::size_t widest, std::size_t own, std::string_view cell,
       bool& bar);
-  [[nodiscard]] LOGTABLE_LOCAL bool EmitRepeated(char c, std::size_t n);
+  [[nodiscard]] LOGTABLE_LOCAL bool EmitSpaces(std::size_t n);
   [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeWriteError();
 
   io::Writer& out_;
