@@ -170,6 +170,89 @@ TEST(LineScanTest, FastTwinAgreesOnLongCells) {
   }
 }
 
+// Reads text with the scanner that counts characters outside escape
+// sequences, as the aligner does: every stop from every cell's start, each
+// line then read again after the one below it, and the whole again as held
+// text that the first reading found well-formed. Each cell counts as
+// SumOutsideEscapes() of it, the obvious loop, does.
+void ExpectEscapesLeftUncounted(std::string_view text) {
+  SCOPED_TRACE(testing::Message()
+               << "text \"" << testing::PrintToString(std::string(text))
+               << "\"");
+  plain::Scanner plain_stops(text);
+  const auto expect_stop = [&](fast::EscapeScanner& s, std::size_t at) {
+    const Stop f = s.NextStop(at);
+    const Stop p = plain_stops.NextStop(at);
+    EXPECT_EQ(f.at, p.at) << "from " << at;
+    EXPECT_EQ(f.tab, p.tab) << "from " << at;
+    EXPECT_EQ(f.characters,
+              SumOutsideEscapes(Slice(text, at, p.at), CountInline))
+        << "from " << at;
+    return p;
+  };
+  fast::EscapeScanner first(text, false, true);
+  std::vector<std::size_t> starts;
+  for (std::size_t at = 0; at <= text.size();) {
+    starts.push_back(at);
+    Stop p;
+    do {
+      p = expect_stop(first, at);
+      at = p.at + 1;
+    } while (p.tab);
+  }
+  fast::EscapeScanner again(text, first.well_formed(), true);
+  const auto read_line = [&](std::size_t at) {
+    for (Stop p = expect_stop(again, at); p.tab;) {
+      at = p.at + 1;
+      p = expect_stop(again, at);
+    }
+  };
+  for (std::size_t n = 0; n < starts.size(); ++n) {
+    if (n + 1 < starts.size()) read_line(starts[n + 1]);
+    read_line(starts[n]);
+  }
+}
+
+// Random text of the bytes that make sequences, and break them off, with
+// stops and UTF-8 among them; then coloured cells moved along by one byte
+// at a time, so that each part of a sequence meets the end of a block of 64
+// at every place, the byte after a text that ends in one included; then
+// long cells.
+TEST(LineScanTest, EscapeScannerLeavesSequencesUncounted) {
+  std::mt19937 rng(27);
+  for (const std::string_view bytes :
+       {"\x1B[31m;a\t\n"sv, "\x1B\x1B[[]0?;m@~ !\x7F\a\\\t\n\xC3\xA9z\x80"sv}) {
+    for (std::size_t size = 0; size <= 200; ++size) {
+      for (int round = 0; round < 20; ++round) {
+        const std::string buffer = RandomText(size, bytes, rng) + "[1m\t\n";
+        ExpectEscapesLeftUncounted(std::string_view(buffer.data(), size));
+        if (HasFatalFailure()) return;
+      }
+    }
+  }
+  for (std::size_t shift = 0; shift <= 70; ++shift) {
+    for (const std::string_view cell :
+         {"\x1B[1;31mred\x1B[0m"sv, "\x1B[38;5;208m\xC3\xA9\x1B[m"sv,
+          "\x1B]8;;x\a\x1B[4mlink"sv}) {
+      std::string buffer(shift, 'x');
+      for (int i = 0; i < 6; ++i) buffer += std::string(cell) + "\t";
+      buffer += "\x1B[1m\n";
+      for (std::size_t size = buffer.size() - 4; size <= buffer.size();
+           ++size) {
+        ExpectEscapesLeftUncounted(std::string_view(buffer.data(), size));
+      }
+    }
+  }
+  // A sequence at every place of a long cell of ASCII, whose blocks the
+  // scanner may pass over without their masks.
+  for (std::size_t at = 0; at + 4 <= 300; ++at) {
+    std::string buffer(300, 'x');
+    buffer.replace(at, 4, "\x1B[1m");
+    buffer += "\tx\n";
+    ExpectEscapesLeftUncounted(buffer);
+  }
+}
+
 #endif  // LOGTABLE_FAST_SCANNER
 
 }  // namespace

@@ -50,6 +50,15 @@
 #include "utils/text/utf8.hpp"
 
 namespace logtable::text {
+
+#if LOGTABLE_FAST_SCANNER
+// The main path's scanner, instantiated before any use of it, so that the
+// compiler reads its functions first, as it reads a class that is not a
+// template. Instantiated where the aligner first uses it, they leave their
+// callers with up to 2.2% more instructions (bench/aligner.sh, tabline).
+template class scan::fast::BasicScanner<false>;
+#endif
+
 namespace {
 
 using namespace std::literals;
@@ -137,23 +146,13 @@ std::size_t WidthOfRun(std::string_view text, bool terminal) {
   return terminal ? TerminalColumns(text) : CountCharacters(text);
 }
 
-// The width of a cell with an ESC at esc, the sequences there and after it
-// taking none; an ESC that begins none is a character as any other.
+// The width of a cell, its sequences taking none; an ESC that begins none
+// is a character as any other.
 [[gnu::noinline]] std::size_t WidthWithEscapes(std::string_view cell,
-                                               std::size_t esc, bool terminal) {
-  std::size_t width = 0;
-  std::size_t from = 0;  // where the text after the last sequence begins
-  while (esc != std::string_view::npos) {
-    const std::size_t n = EscapeLength(Slice(cell, esc, cell.size()));
-    if (n == 0) {
-      esc = cell.find(kEscape, esc + 1);
-      continue;
-    }
-    width += WidthOfRun(Slice(cell, from, esc), terminal);
-    from = esc + n;
-    esc = cell.find(kEscape, from);
-  }
-  return width + WidthOfRun(Slice(cell, from, cell.size()), terminal);
+                                               bool terminal) {
+  return SumOutsideEscapes(cell, [terminal](std::string_view run) {
+    return WidthOfRun(run, terminal);
+  });
 }
 
 #if LOGTABLE_FAST_PATHS >= 2
@@ -176,8 +175,9 @@ bool AllWideIdeographs(std::string_view cell) {
 #if LOGTABLE_FAST_PATHS >= 2
 // The width of a cell of ASCII with escapes in it, in one loop; false for
 // a cell with a byte past ASCII outside its sequences. Cells coloured
-// every one cost 2.310 of the same text with every option off with this,
-// 2.772 without (bench/options.sh, coloured).
+// every one, measured in terminal columns, cost 2.505 of the same text
+// with every option off with this, 2.946 without (bench/options.sh,
+// coloured terminal+escapes).
 bool AsciiWidthWithEscapes(std::string_view cell, bool terminal,
                            std::size_t& width) {
   width = 0;
@@ -208,10 +208,8 @@ std::size_t CellWidthOf(std::string_view cell, std::size_t characters,
   std::size_t ascii = 0;
   if (s.escapes && AsciiWidthWithEscapes(cell, terminal, ascii)) return ascii;
 #endif
-  const std::size_t esc =
-      s.escapes ? cell.find(kEscape) : std::string_view::npos;
-  if (esc != std::string_view::npos) {
-    return WidthWithEscapes(cell, esc, terminal);
+  if (s.escapes && cell.find(kEscape) != std::string_view::npos) {
+    return WidthWithEscapes(cell, terminal);
   }
   if (!terminal) return characters;
   if (characters == cell.size()) return cell.size() - Controls(cell);
@@ -263,24 +261,53 @@ bool MayMeasureOtherwise(std::string_view text, const AlignerSettings& s) {
   return s.escapes && text.find(kEscape) != std::string_view::npos;
 }
 
+#if LOGTABLE_FAST_SCANNER
+// Code points outside escapes, counted by the scanner's masks, where each
+// cell would otherwise be counted again by CellWidthOf(), its plain twin.
+// Cells coloured every one cost 1.295 of the same text with every option
+// off with them, 2.295 without (bench/options.sh, coloured escapes).
+using OptionBase = scan::fast::EscapeScanner;
+
+bool ScannerCountsWidths(const AlignerSettings& s) {
+  return s.escapes && s.width == CellWidth::kCodePoints;
+}
+
+OptionBase OptionBaseOf(std::string_view s, bool well_formed,
+                        const AlignerSettings& settings) {
+  return OptionBase(s, well_formed, ScannerCountsWidths(settings));
+}
+#else
+using OptionBase = scan::Scanner;
+
+constexpr bool ScannerCountsWidths(const AlignerSettings& /*s*/) {
+  return false;
+}
+
+OptionBase OptionBaseOf(std::string_view s, bool well_formed,
+                        const AlignerSettings& /*settings*/) {
+  return OptionBase(s, well_formed);
+}
+#endif
+
 // The scanner of the options' paths: the characters of a stop that ends a
 // column cell are its width as the settings count it. Trailing cells are
 // never measured, and the cells of a text of printable ASCII without
 // escapes are as wide as they have characters.
-class OptionScanner : public scan::Scanner {
+class OptionScanner : public OptionBase {
  public:
   OptionScanner(std::string_view s, bool well_formed,
                 const AlignerSettings& settings)
-      : scan::Scanner(s, well_formed),
+      : OptionBase(OptionBaseOf(s, well_formed, settings)),
         s_(s),
         settings_(&settings),
-        measure_(MayMeasureOtherwise(s, settings)) {}
+        measure_(!ScannerCountsWidths(settings) &&
+                 MayMeasureOtherwise(s, settings)) {}
 
   scan::Stop NextStop(std::size_t from) {
-    return Measured(from, scan::Scanner::NextStop(from));
+    return Measured(from, OptionBase::NextStop(from));
   }
   scan::Stop NextStopApart(std::size_t from) {
-    return Measured(from, scan::Scanner::NextStopApart(from));
+    return Measured(from, OptionBase::NextStopApart(from));
   }
 
  private:
@@ -897,6 +924,10 @@ inline bool ColumnAligner::WriteLine(Scanner& lines, std::string_view text,
   std::size_t below = kUnknown;
   std::size_t k = 0;
   bool bar = false;  // the options': a cell went before
+  [[maybe_unused]] bool option_cells = false;
+  if constexpr (kHonoursOptions<Scanner>) {
+    option_cells = settings_.WritesOtherwise();
+  }
   scan::Stop stop = lines.NextStop(at);
   for (; stop.tab; ++k) {
     std::size_t characters;  // of the block's widest cell
@@ -907,13 +938,15 @@ inline bool ColumnAligner::WriteLine(Scanner& lines, std::string_view text,
       characters = k < below ? widths[first + (k - above)] : stop.characters;
     }
     if constexpr (kHonoursOptions<Scanner>) {
-      if (!WriteOptionCell(k, characters, stop.characters,
-                           Slice(text, at, stop.at), bar)) {
-        return false;
+      if (option_cells) {
+        if (!WriteOptionCell(k, characters, stop.characters,
+                             Slice(text, at, stop.at), bar)) {
+          return false;
+        }
+        at = stop.at + 1;
+        stop = lines.NextStop(at);
+        continue;
       }
-      at = stop.at + 1;
-      stop = lines.NextStop(at);
-      continue;
     }
     const std::size_t width = WidthOf(s, characters);
     // A block is at least as wide as each of its cells plus padding.
@@ -925,6 +958,9 @@ inline bool ColumnAligner::WriteLine(Scanner& lines, std::string_view text,
     }
     at = stop.at + 1;
     stop = lines.NextStop(at);
+  }
+  if constexpr (kHonoursOptions<Scanner>) {
+    if (!option_cells) bar = k > 0;  // every cell went out
   }
   if ((CellBefore<Scanner>(k, bar) && s.bars && !Emit(out, "|"sv)) ||
       !Emit(out, Slice(text, at, stop.at)) ||

@@ -18,12 +18,19 @@
 //   EscapeLength("\x1B]0;title\a")   // 10
 //   EscapeLength("\x1B[3")           // 3: unfinished
 //   EscapeLength("\x1B(B")           // 0: neither CSI nor OSC
+//
+// SumOutsideEscapes(text, measure) adds up measure() of the runs of text
+// between its sequences: text measured as if they were not there.
+//
+//   SumOutsideEscapes("\x1B[1mab\x1B[0mc", Count)  // Count("ab") + Count("c")
 
 #ifndef LOGTABLE_UTILS_TEXT_ESCAPE_SEQUENCES_HPP_
 #define LOGTABLE_UTILS_TEXT_ESCAPE_SEQUENCES_HPP_
 
 #include <cstddef>
 #include <string_view>
+
+#include "slice.hpp"
 
 namespace logtable::text {
 
@@ -48,6 +55,25 @@ constexpr std::size_t EscapeLength(std::string_view text) {
     return i;
   }
   return 0;
+}
+
+// An ESC that begins no sequence is part of its run.
+template <class Measure>
+std::size_t SumOutsideEscapes(std::string_view text, Measure measure) {
+  std::size_t sum = 0;
+  std::size_t from = 0;  // where the run after the last sequence begins
+  std::size_t esc = text.find(kEscape);
+  while (esc != std::string_view::npos) {
+    const std::size_t n = EscapeLength(Slice(text, esc, text.size()));
+    if (n == 0) {
+      esc = text.find(kEscape, esc + 1);
+      continue;
+    }
+    sum += measure(Slice(text, from, esc));
+    from = esc + n;
+    esc = text.find(kEscape, from);
+  }
+  return sum + measure(Slice(text, from, text.size()));
 }
 
 }  // namespace logtable::text

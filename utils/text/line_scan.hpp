@@ -31,7 +31,10 @@
 // plain::Scanner is the obvious loop; fast::Scanner, beside it, makes bit
 // masks of 64 bytes at a time and reads the stops and the characters off
 // them. Level 2 of LOGTABLE_FAST_PATHS (utils/config.hpp) puts the fast one
-// to use; the tests hold both to the same results.
+// to use; the tests hold both to the same results. Its twin
+// fast::EscapeScanner, made with escapes on, counts the characters of each
+// cell outside its CSI sequences instead, as SumOutsideEscapes() of
+// CountInline() does (escape_sequences.hpp), for the aligner's options.
 
 #ifndef LOGTABLE_UTILS_TEXT_LINE_SCAN_HPP_
 #define LOGTABLE_UTILS_TEXT_LINE_SCAN_HPP_
@@ -41,9 +44,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "../config.hpp"
+#include "escape_sequences.hpp"
 #include "slice.hpp"
 #include "utf8.hpp"
 
@@ -206,16 +211,21 @@ inline std::size_t CountWithoutPopcount(std::uint64_t x) {
   return static_cast<std::size_t>((x * 0x0101010101010101) >> 56);
 }
 
-inline std::size_t Count(std::uint64_t x) {
-  if (HasPopcount()) {
+// Count(), where whether the processor has the instruction is known.
+inline std::size_t Count(std::uint64_t x, bool popcount) {
+  if (popcount) {
     std::uint64_t n;
     __asm__("popcnt %1, %0" : "=r"(n) : "rm"(x) : "cc");
     return static_cast<std::size_t>(n);
   }
   return CountWithoutPopcount(x);
 }
+
+inline std::size_t Count(std::uint64_t x) { return Count(x, HasPopcount()); }
 #else
-inline std::size_t Count(std::uint64_t x) {
+constexpr bool HasPopcount() { return true; }
+
+inline std::size_t Count(std::uint64_t x, bool /*popcount*/ = true) {
   return static_cast<std::size_t>(std::popcount(x));
 }
 #endif
@@ -309,6 +319,59 @@ inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
   return m;
 }
 
+// The bytes of the CSI sequences (escape_sequences.hpp) among the 64 at p
+// join the bytes that their masks m do not count, so that each cell counts
+// the characters outside its sequences. A sequence begins at ESC [, runs
+// over the parameter bytes that follow, found by adding its start to their
+// mask (the carry runs to the first byte past them), and takes a final
+// byte if that one is. One that goes on past the last byte leaves in
+// m.carry, from bit 8 on, where it goes on: bit 8, among parameters at the
+// next 64's first byte; bit 9, at their second, after the '[' at the first
+// (next points to the byte after the 64, if there is one). A sequence never
+// reaches past a tab or a line feed, so that the 64 bytes of a cell's start
+// need no carry. What the masks cannot tell is odd, and counted byte by byte:
+// an ESC that begins no CSI (an OSC, an ESC of its own), and a sequence broken
+// off by a byte that is no final one (an intermediate byte among them): odd
+// there, at the byte that ends it.
+inline void AddEscapes(const unsigned char* p, const unsigned char* next,
+                       std::uint64_t carry, Masks& m) {
+  std::uint64_t esc = 0;
+  std::uint64_t open = 0;   // '['
+  std::uint64_t above = 0;  // 0x30-0x7E: parameter and final bytes
+  std::uint64_t final = 0;  // 0x40-0x7E
+  for (int c = 0; c < 4; ++c) {
+    const auto at = static_cast<unsigned>(16 * c);
+    const auto bits = [at](__m128i y) {
+      return static_cast<std::uint64_t>(
+                 static_cast<unsigned>(_mm_movemask_epi8(y)))
+             << at;
+    };
+    __m128i x;
+    std::memcpy(&x, p + std::ptrdiff_t{16} * c, 16);
+    esc |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(kEscape)));
+    open |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8('[')));
+    // One up, signed: 0x30-0x7E are 0x31-0x7F, and 0x40-0x7E 0x41-0x7F.
+    const __m128i up = _mm_add_epi8(x, _mm_set1_epi8(1));
+    above |= bits(_mm_cmpgt_epi8(up, _mm_set1_epi8(0x30)));
+    final |= bits(_mm_cmpgt_epi8(up, _mm_set1_epi8(0x40)));
+  }
+  if (esc == 0 && carry == 0) return;
+  const std::uint64_t parameter = above & ~final;
+  std::uint64_t csi = esc & (open >> 1);
+  if ((esc >> 63) != 0 && next != nullptr && *next == '[') {
+    csi |= std::uint64_t{1} << 63;
+  }
+  std::uint64_t past = 0;
+  const bool on = __builtin_add_overflow(parameter, (csi << 2) | carry, &past);
+  past &= ~parameter;
+  // The byte after each sequence; one past the last byte wraps to none,
+  // and the subtraction then takes the sequence to the last byte.
+  const std::uint64_t after = ((past & final) << 1) | (past & ~final);
+  m.continuation |= after - (csi | (carry != 0 ? 1 : 0));
+  m.odd |= (esc & ~csi) | (past & ~final);
+  m.carry |= ((on ? 1 : 0) | (csi >> 62)) << 8;
+}
+
 // plain::Scanner, reading masks instead of bytes. Measured by bench/run.sh
 // (its level1 column: the count of a build at level 1, the plain scanner,
 // over one at level 2, callgrind, 1 MiB of each shape): tables take 1.10
@@ -317,15 +380,24 @@ inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
 // 1.74 for CJK text, 1.63 for words, 1.41 for two-byte UTF-8, 1.10 for a
 // line of tabs), rows of 1,000 tabs 0.95 times, and text without tabs,
 // whose lines go out by the next tab found, 1.00 to 1.02.
-class Scanner {
+//
+// BasicScanner<true> can count the characters of each cell outside its CSI
+// sequences instead, when made with escapes on (AddEscapes()).
+template <bool kEscapes>
+class BasicScanner {
  public:
   // A text whose column cells a scanner has read before, finding all
   // well-formed (well_formed() of that scanner), is read again with
   // continuation bytes alone.
-  explicit Scanner(std::string_view s, bool well_formed = false)
+  explicit BasicScanner(std::string_view s, bool well_formed = false)
       : p_(reinterpret_cast<const unsigned char*>(s.data())),
         size_(s.size()),
         well_formed_(well_formed) {}
+
+  BasicScanner(std::string_view s, bool well_formed,
+               bool escapes) requires kEscapes : BasicScanner(s, well_formed) {
+    escapes_.on = escapes;
+  }
 
   // No stop so far counted a byte outside the well-formed sequences that
   // the masks count.
@@ -446,12 +518,14 @@ class Scanner {
     if (rest == 0) return false;
     const auto i = static_cast<std::size_t>(std::countr_zero(rest));
     const bool tab = ((m.tabs >> off) >> i & 1) != 0;
-    if ((m.odd | m.continuation) == 0) {
+    // With escapes most blocks have bytes not counted, so no test for none:
+    // coloured cells cost 1.295 without it, 1.310 with it (bench/options.sh).
+    if (!kEscapes && (m.odd | m.continuation) == 0) {
       stop = {from + i, tab, i};
     } else if (const std::uint64_t span = (rest ^ (rest - 1)) << off;
                (m.odd & span) == 0) {
       // Through the stop itself, where a lead cut off asks for more.
-      stop = {from + i, tab, i - Count(m.continuation & span)};
+      stop = {from + i, tab, i - Bits(m.continuation & span)};
     } else {
       stop = {from + i, tab, CountOdd(from, i)};
     }
@@ -516,8 +590,8 @@ class Scanner {
   }
 
   // Whether the 64 bytes at p hold no tab, no line feed and no byte
-  // outside ASCII: the top bit of each byte and of each comparison's,
-  // gathered.
+  // outside ASCII (and, for the twin that can count escapes, no ESC): the
+  // top bit of each byte and of each comparison's, gathered.
   static bool Plain(const unsigned char* p) {
     __m128i any = _mm_setzero_si128();
     for (int c = 0; c < 4; ++c) {
@@ -527,6 +601,9 @@ class Scanner {
           any, _mm_or_si128(
                    v, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
                                    _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+      if constexpr (kEscapes) {
+        any = _mm_or_si128(any, _mm_cmpeq_epi8(v, _mm_set1_epi8(kEscape)));
+      }
     }
     return _mm_movemask_epi8(any) == 0;
   }
@@ -543,7 +620,23 @@ class Scanner {
   // keeps each NextStop() short.
   [[gnu::noinline]] std::size_t CountOdd(std::size_t from, std::size_t n) {
     odd_seen_ = true;
-    return CountInline({reinterpret_cast<const char*>(p_) + from, n});
+    const std::string_view bytes(reinterpret_cast<const char*>(p_) + from, n);
+    if constexpr (kEscapes) {
+      if (escapes_.on) return SumOutsideEscapes(bytes, CountInline);
+    }
+    return CountInline(bytes);
+  }
+
+  // Count() of the bits of a stop's span. With escapes, where most stops
+  // count bits, coloured cells cost 1.295 of the same text with every
+  // option off with HasPopcount() kept, 1.308 with Count() (bench/options.sh,
+  // coloured escapes).
+  std::size_t Bits(std::uint64_t x) const {
+    if constexpr (kEscapes) {
+      return Count(x, escapes_.popcount);
+    } else {
+      return Count(x);
+    }
   }
 
   // The masks of the 64 bytes at base, made once: with the carry of the
@@ -574,7 +667,17 @@ class Scanner {
       std::memcpy(last_, p, size_ - base);
       p = last_;
     }
-    m_ = MasksOf(p, carry, well_formed_);
+    if constexpr (kEscapes) {
+      if (escapes_.on) {
+        m_ = MasksOf(p, carry & 7, well_formed_);
+        AddEscapes(p, base + 64 < size_ ? p_ + base + 64 : nullptr, carry >> 8,
+                   m_);
+      } else {
+        m_ = MasksOf(p, carry, well_formed_);
+      }
+    } else {
+      m_ = MasksOf(p, carry, well_formed_);
+    }
   }
 
   const unsigned char* p_;
@@ -588,7 +691,19 @@ class Scanner {
   // The last bytes of the text, padded: a member, since a local array
   // would bring the stack protector's check into LoadOther().
   unsigned char last_[64];
+  // The twin that counts escapes: whether they are on, and HasPopcount()
+  // kept, read at each stop from here rather than from its atomic.
+  struct NoEscapes {};
+  struct Escapes {
+    bool on = false;
+    bool popcount = HasPopcount();
+  };
+  [[no_unique_address]] std::conditional_t<kEscapes, Escapes, NoEscapes>
+      escapes_;
 };
+
+using Scanner = BasicScanner<false>;
+using EscapeScanner = BasicScanner<true>;
 
 }  // namespace fast
 using fast::Scanner;
