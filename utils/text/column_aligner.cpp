@@ -76,6 +76,11 @@ constexpr std::size_t kKeptCapacity = 4 << 10;
 // Tabs of a line not counted yet.
 constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
 
+// The tabs counted, or none when they were not.
+constexpr std::size_t CountedOrNone(std::size_t tabs) {
+  return tabs == kUnknown ? 0 : tabs;
+}
+
 // A write this short that ends no line is copied and searched, no more;
 // one this short, byte by byte in one loop.
 constexpr std::size_t kShortWrite = 64;
@@ -274,7 +279,7 @@ bool ScannerCountsWidths(const AlignerSettings& s) {
 
 OptionBase OptionBaseOf(std::string_view s, bool well_formed,
                         const AlignerSettings& settings) {
-  return OptionBase(s, well_formed, ScannerCountsWidths(settings));
+  return {s, well_formed, ScannerCountsWidths(settings)};
 }
 #else
 using OptionBase = scan::Scanner;
@@ -328,15 +333,11 @@ template <class Scanner>
 constexpr bool kHonoursOptions = std::is_same_v<Scanner, OptionScanner>;
 
 // Whether a line's trailing cell, after its k column cells, has one before
-// it: under the options, one that went out (bar).
-template <class Scanner>
-constexpr bool CellBefore(std::size_t k, bool bar) {
-  if constexpr (kHonoursOptions<Scanner>) {
-    return bar;
-  } else {
-    return k > 0;
-  }
+// it: with option cells, one that went out (bar).
+constexpr bool CellBefore(bool option_cells, bool bar, std::size_t k) {
+  return option_cells ? bar : k > 0;
 }
+
 }  // namespace
 
 // What the main path reads of the settings, in a copy of its own: small
@@ -903,19 +904,22 @@ std::error_code ColumnAligner::WriteOut(Scanner& lines, std::string_view text,
 template <class Scanner>
 bool ColumnAligner::WriteLines(Scanner& lines, std::string_view text,
                                std::size_t from, std::size_t end) {
+  // Whether the cells go out as WriteOptionCell() writes them.
+  const bool option_cells =
+      kHonoursOptions<Scanner> && settings_.WritesOtherwise();
   std::size_t above = 0;
   for (std::size_t at = from; at < end;) {
-    if (!WriteLine(lines, text, end, at, above)) return false;
+    if (!WriteLine(lines, text, end, at, above, option_cells)) return false;
   }
   return true;
 }
 
 // Writes the line at `at`, below one of `above` column cells, and moves
-// both on to the next line.
+// both on to the next line; option_cells says how its cells go out.
 template <class Scanner>
 inline bool ColumnAligner::WriteLine(Scanner& lines, std::string_view text,
                                      std::size_t end, std::size_t& at,
-                                     std::size_t& above) {
+                                     std::size_t& above, bool option_cells) {
   const Layout s(settings_);
   BlockWidths& widths = widths_;
   io::Writer& out = out_;
@@ -923,11 +927,7 @@ inline bool ColumnAligner::WriteLine(Scanner& lines, std::string_view text,
   const std::size_t first = numbers_.next();
   std::size_t below = kUnknown;
   std::size_t k = 0;
-  bool bar = false;  // the options': a cell went before
-  [[maybe_unused]] bool option_cells = false;
-  if constexpr (kHonoursOptions<Scanner>) {
-    option_cells = settings_.WritesOtherwise();
-  }
+  bool bar = false;  // with option_cells: a cell went out before
   scan::Stop stop = lines.NextStop(at);
   for (; stop.tab; ++k) {
     std::size_t characters;  // of the block's widest cell
@@ -937,16 +937,14 @@ inline bool ColumnAligner::WriteLine(Scanner& lines, std::string_view text,
       if (below == kUnknown) below = TabsBelow(lines, text, stop.at, end);
       characters = k < below ? widths[first + (k - above)] : stop.characters;
     }
-    if constexpr (kHonoursOptions<Scanner>) {
-      if (option_cells) {
-        if (!WriteOptionCell(k, characters, stop.characters,
-                             Slice(text, at, stop.at), bar)) {
-          return false;
-        }
-        at = stop.at + 1;
-        stop = lines.NextStop(at);
-        continue;
+    if (kHonoursOptions<Scanner> && option_cells) {
+      if (!WriteOptionCell(k, characters, stop.characters,
+                           Slice(text, at, stop.at), bar)) {
+        return false;
       }
+      at = stop.at + 1;
+      stop = lines.NextStop(at);
+      continue;
     }
     const std::size_t width = WidthOf(s, characters);
     // A block is at least as wide as each of its cells plus padding.
@@ -959,15 +957,12 @@ inline bool ColumnAligner::WriteLine(Scanner& lines, std::string_view text,
     at = stop.at + 1;
     stop = lines.NextStop(at);
   }
-  if constexpr (kHonoursOptions<Scanner>) {
-    if (!option_cells) bar = k > 0;  // every cell went out
-  }
-  if ((CellBefore<Scanner>(k, bar) && s.bars && !Emit(out, "|"sv)) ||
+  if ((CellBefore(option_cells, bar, k) && s.bars && !Emit(out, "|"sv)) ||
       !Emit(out, Slice(text, at, stop.at)) ||
       (stop.at < end && !Emit(out, "\n"sv))) {
     return false;
   }
-  if (!numbers_.EndLine(above, k, below == kUnknown ? 0 : below)) {
+  if (!numbers_.EndLine(above, k, CountedOrNone(below))) {
     write_error_ = io::OutOfMemory();
     return false;
   }

@@ -293,7 +293,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   template <class Scanner>
   [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool WriteLine(
       Scanner& lines, std::string_view text, std::size_t end, std::size_t& at,
-      std::size_t& above);
+      std::size_t& above, bool option_cells);
   template <class Scanner>
   LOGTABLE_LOCAL static std::size_t TabsBelow(Scanner& lines,
                                               std::string_view text,

@@ -396,7 +396,7 @@ class BasicScanner {
 
   BasicScanner(std::string_view s, bool well_formed,
                bool escapes) requires kEscapes : BasicScanner(s, well_formed) {
-    escapes_.on = escapes;
+    if constexpr (kEscapes) escapes_.on = escapes;
   }
 
   // No stop so far counted a byte outside the well-formed sequences that
