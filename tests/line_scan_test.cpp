@@ -233,10 +233,10 @@ TEST(LineScanTest, EscapeScannerLeavesSequencesUncounted) {
   for (std::size_t shift = 0; shift <= 70; ++shift) {
     for (const std::string_view cell :
          {"\x1B[1;31mred\x1B[0m"sv, "\x1B[38;5;208m\xC3\xA9\x1B[m"sv,
-          "\x1B]8;;x\a\x1B[4mlink"sv}) {
+          "\x1B]8;;x\a\x1B[4mlink"sv, "\x1B[?9;??????1m?"sv}) {
       std::string buffer(shift, 'x');
       for (int i = 0; i < 6; ++i) buffer += std::string(cell) + "\t";
-      buffer += "\x1B[1m\n";
+      buffer += "\x1B[1m\nx\ty\n\x1B[1m";
       for (std::size_t size = buffer.size() - 4; size <= buffer.size();
            ++size) {
         ExpectEscapesLeftUncounted(std::string_view(buffer.data(), size));

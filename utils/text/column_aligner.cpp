@@ -180,8 +180,8 @@ bool AllWideIdeographs(std::string_view cell) {
 #if LOGTABLE_FAST_PATHS >= 2
 // The width of a cell of ASCII with escapes in it, in one loop; false for
 // a cell with a byte past ASCII outside its sequences. Cells coloured
-// every one, measured in terminal columns, cost 2.505 of the same text
-// with every option off with this, 2.946 without (bench/options.sh,
+// every one, measured in terminal columns, cost 2.510 of the same text
+// with every option off with this, 2.947 without (bench/options.sh,
 // coloured terminal+escapes).
 bool AsciiWidthWithEscapes(std::string_view cell, bool terminal,
                            std::size_t& width) {
@@ -269,7 +269,7 @@ bool MayMeasureOtherwise(std::string_view text, const AlignerSettings& s) {
 #if LOGTABLE_FAST_SCANNER
 // Code points outside escapes, counted by the scanner's masks, where each
 // cell would otherwise be counted again by CellWidthOf(), its plain twin.
-// Cells coloured every one cost 1.295 of the same text with every option
+// Cells coloured every one cost 1.290 of the same text with every option
 // off with them, 2.295 without (bench/options.sh, coloured escapes).
 using OptionBase = scan::fast::EscapeScanner;
 

@@ -330,11 +330,13 @@ inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
 // (next points to the byte after the 64, if there is one). A sequence never
 // reaches past a tab or a line feed, so that the 64 bytes of a cell's start
 // need no carry. What the masks cannot tell is odd, and counted byte by byte:
-// an ESC that begins no CSI (an OSC, an ESC of its own), and a sequence broken
+// an ESC that begins no CSI (an OSC, an ESC of its own), a sequence broken
 // off by a byte that is no final one (an intermediate byte among them): odd
 // there, at the byte that ends it.
-inline void AddEscapes(const unsigned char* p, const unsigned char* next,
-                       std::uint64_t carry, Masks& m) {
+inline Masks EscapeMasksOf(const unsigned char* p, const unsigned char* next,
+                           std::uint64_t carry, bool well_formed) {
+  Masks m;
+  std::uint64_t high = 0;
   std::uint64_t esc = 0;
   std::uint64_t open = 0;   // '['
   std::uint64_t above = 0;  // 0x30-0x7E: parameter and final bytes
@@ -348,6 +350,10 @@ inline void AddEscapes(const unsigned char* p, const unsigned char* next,
     };
     __m128i x;
     std::memcpy(&x, p + std::ptrdiff_t{16} * c, 16);
+    const __m128i tab = _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'));
+    m.tabs |= bits(tab);
+    m.stops |= bits(_mm_or_si128(tab, _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))));
+    high |= bits(x);
     esc |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(kEscape)));
     open |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8('[')));
     // One up, signed: 0x30-0x7E are 0x31-0x7F, and 0x40-0x7E 0x41-0x7F.
@@ -355,7 +361,14 @@ inline void AddEscapes(const unsigned char* p, const unsigned char* next,
     above |= bits(_mm_cmpgt_epi8(up, _mm_set1_epi8(0x30)));
     final |= bits(_mm_cmpgt_epi8(up, _mm_set1_epi8(0x40)));
   }
-  if (esc == 0 && carry == 0) return;
+  if (high != 0 || (carry & 7) != 0) {
+    const Masks sequences = MasksOf(p, carry & 7, well_formed);
+    m.continuation = sequences.continuation;
+    m.odd = sequences.odd;
+    m.carry = sequences.carry;
+  }
+  carry >>= 8;
+  if (esc == 0 && carry == 0) return m;
   const std::uint64_t parameter = above & ~final;
   std::uint64_t csi = esc & (open >> 1);
   if ((esc >> 63) != 0 && next != nullptr && *next == '[') {
@@ -370,6 +383,7 @@ inline void AddEscapes(const unsigned char* p, const unsigned char* next,
   m.continuation |= after - (csi | (carry != 0 ? 1 : 0));
   m.odd |= (esc & ~csi) | (past & ~final);
   m.carry |= ((on ? 1 : 0) | (csi >> 62)) << 8;
+  return m;
 }
 
 // plain::Scanner, reading masks instead of bytes. Measured by bench/run.sh
@@ -519,7 +533,7 @@ class BasicScanner {
     const auto i = static_cast<std::size_t>(std::countr_zero(rest));
     const bool tab = ((m.tabs >> off) >> i & 1) != 0;
     // With escapes most blocks have bytes not counted, so no test for none:
-    // coloured cells cost 1.295 without it, 1.310 with it (bench/options.sh).
+    // coloured cells cost 1.290 without it, 1.306 with it (bench/options.sh).
     if (!kEscapes && (m.odd | m.continuation) == 0) {
       stop = {from + i, tab, i};
     } else if (const std::uint64_t span = (rest ^ (rest - 1)) << off;
@@ -583,9 +597,12 @@ class BasicScanner {
   // 5.56 without it, and cells under 130 bytes, which never come here,
   // 1.00 to 1.02 times as many (bench/aligner.sh, 1 MiB of each shape,
   // the builds with and without it).
-  [[gnu::noinline]] std::size_t PastPlain(std::size_t base) const {
+  // With escapes, what it passes over holds no sequence either, and the
+  // block it stops at is kept as one that none goes on in.
+  [[gnu::noinline]] std::size_t PastPlain(std::size_t base) {
     if (m_.carry != 0) return base;
     while (base + 64 < size_ && Plain(p_ + base)) base += 64;
+    if constexpr (kEscapes) escapes_.passed_to = base;
     return base;
   }
 
@@ -628,8 +645,8 @@ class BasicScanner {
   }
 
   // Count() of the bits of a stop's span. With escapes, where most stops
-  // count bits, coloured cells cost 1.295 of the same text with every
-  // option off with HasPopcount() kept, 1.308 with Count() (bench/options.sh,
+  // count bits, coloured cells cost 1.290 of the same text with every
+  // option off with HasPopcount() kept, 1.302 with Count() (bench/options.sh,
   // coloured escapes).
   std::size_t Bits(std::uint64_t x) const {
     if constexpr (kEscapes) {
@@ -669,9 +686,16 @@ class BasicScanner {
     }
     if constexpr (kEscapes) {
       if (escapes_.on) {
-        m_ = MasksOf(p, carry & 7, well_formed_);
-        AddEscapes(p, base + 64 < size_ ? p_ + base + 64 : nullptr, carry >> 8,
-                   m_);
+        m_ = EscapeMasksOf(p, base + 64 < size_ ? p_ + base + 64 : nullptr,
+                           carry, well_formed_);
+        // A sequence that goes on from the 64 bytes before is known to if
+        // they were read just before, and not to at the text's start or
+        // past a plain run. Else the cell of the first byte, which any such
+        // sequence is in, is counted byte by byte.
+        if (base != previous_base_ + 64 && base != 0 &&
+            base != escapes_.passed_to) {
+          m_.odd |= 1;
+        }
       } else {
         m_ = MasksOf(p, carry, well_formed_);
       }
@@ -697,6 +721,7 @@ class BasicScanner {
   struct Escapes {
     bool on = false;
     bool popcount = HasPopcount();
+    std::size_t passed_to = 0;  // where PastPlain() stopped last
   };
   [[no_unique_address]] std::conditional_t<kEscapes, Escapes, NoEscapes>
       escapes_;
