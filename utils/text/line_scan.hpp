@@ -319,11 +319,12 @@ inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
   return m;
 }
 
-// The bytes of the CSI sequences (escape_sequences.hpp) among the 64 at p
-// join the bytes that their masks m do not count, so that each cell counts
-// the characters outside its sequences. A sequence begins at ESC [, runs
+// MasksOf() of the 64 bytes at p, with the bytes of their CSI sequences
+// (escape_sequences.hpp) among those not counted, so that each cell counts
+// the characters outside its sequences; carry holds the UTF-8 asks from bit
+// 0 and the sequences' from bit 8 (below). A sequence begins at ESC [, runs
 // over the parameter bytes that follow, found by adding its start to their
-// mask (the carry runs to the first byte past them), and takes a final
+// mask (the sum carries to the first byte past them), and takes a final
 // byte if that one is. One that goes on past the last byte leaves in
 // m.carry, from bit 8 on, where it goes on: bit 8, among parameters at the
 // next 64's first byte; bit 9, at their second, after the '[' at the first
