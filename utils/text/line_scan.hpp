@@ -244,6 +244,22 @@ struct Masks {
   std::uint64_t carry = 0;
 };
 
+// The top bits of the 16 bytes x, as bits at to at + 15 of a mask of 64.
+inline std::uint64_t BitsOf(__m128i x, unsigned at) {
+  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x)))
+         << at;
+}
+
+// The tabs and stops of the 16 bytes x, from bit at, join m's, and their
+// bytes from 0x80 on join high.
+inline void AddStops(__m128i x, unsigned at, Masks& m, std::uint64_t& high) {
+  const __m128i tab = _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'));
+  const __m128i lf = _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'));
+  m.tabs |= BitsOf(tab, at);
+  m.stops |= BitsOf(_mm_or_si128(tab, lf), at);
+  high |= BitsOf(x, at);
+}
+
 // The masks of the 64 bytes at p, given the continuation bytes that the
 // bytes before them ask for.
 inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
@@ -253,26 +269,13 @@ inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
   __m128i v[4];
   for (int c = 0; c < 4; ++c) {
     std::memcpy(&v[c], p + std::ptrdiff_t{16} * c, 16);
-    const auto at = static_cast<unsigned>(16 * c);
-    const __m128i tab = _mm_cmpeq_epi8(v[c], _mm_set1_epi8('\t'));
-    const __m128i lf = _mm_cmpeq_epi8(v[c], _mm_set1_epi8('\n'));
-    m.tabs |= static_cast<std::uint64_t>(
-                  static_cast<unsigned>(_mm_movemask_epi8(tab)))
-              << at;
-    m.stops |= static_cast<std::uint64_t>(static_cast<unsigned>(
-                   _mm_movemask_epi8(_mm_or_si128(tab, lf))))
-               << at;
-    high |= static_cast<std::uint64_t>(
-                static_cast<unsigned>(_mm_movemask_epi8(v[c])))
-            << at;
+    AddStops(v[c], static_cast<unsigned>(16 * c), m, high);
   }
   if (high == 0 && carry == 0) return m;  // ASCII
   if (well_formed) {
     for (int c = 0; c < 4; ++c) {
-      m.continuation |=
-          static_cast<std::uint64_t>(static_cast<unsigned>(
-              _mm_movemask_epi8(_mm_cmplt_epi8(v[c], _mm_set1_epi8(-64)))))
-          << (16 * c);
+      m.continuation |= BitsOf(_mm_cmplt_epi8(v[c], _mm_set1_epi8(-64)),
+                               static_cast<unsigned>(16 * c));
     }
     return m;
   }
@@ -281,11 +284,7 @@ inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
   std::uint64_t lead4 = 0;
   for (int c = 0; c < 4; ++c) {
     const auto at = static_cast<unsigned>(16 * c);
-    const auto bits = [at](__m128i x) {
-      return static_cast<std::uint64_t>(
-                 static_cast<unsigned>(_mm_movemask_epi8(x)))
-             << at;
-    };
+    const auto bits = [at](__m128i x) { return BitsOf(x, at); };
     // Signed: continuation bytes are -128 to -65, C2-DF -62 to -33,
     // E1-EF -31 to -17 with ED -19, F1-F3 -15 to -13.
     const __m128i x = v[c];
@@ -344,17 +343,10 @@ inline Masks EscapeMasksOf(const unsigned char* p, const unsigned char* next,
   std::uint64_t final = 0;  // 0x40-0x7E
   for (int c = 0; c < 4; ++c) {
     const auto at = static_cast<unsigned>(16 * c);
-    const auto bits = [at](__m128i y) {
-      return static_cast<std::uint64_t>(
-                 static_cast<unsigned>(_mm_movemask_epi8(y)))
-             << at;
-    };
+    const auto bits = [at](__m128i y) { return BitsOf(y, at); };
     __m128i x;
     std::memcpy(&x, p + std::ptrdiff_t{16} * c, 16);
-    const __m128i tab = _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'));
-    m.tabs |= bits(tab);
-    m.stops |= bits(_mm_or_si128(tab, _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))));
-    high |= bits(x);
+    AddStops(x, at, m, high);
     esc |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(kEscape)));
     open |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8('[')));
     // One up, signed: 0x30-0x7E are 0x31-0x7F, and 0x40-0x7E 0x41-0x7F.
@@ -481,9 +473,8 @@ class BasicScanner {
         __m128i v;
         std::memcpy(&v, p_ + base + std::size_t{16} * static_cast<unsigned>(c),
                     16);
-        lfs |= static_cast<std::uint64_t>(static_cast<unsigned>(
-                   _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))))
-               << (16 * c);
+        lfs |= BitsOf(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
+                      static_cast<unsigned>(16 * c));
       }
       if (lfs != 0) {
         return base + 64 - static_cast<std::size_t>(std::countl_zero(lfs));
