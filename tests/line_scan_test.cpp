@@ -128,6 +128,26 @@ void ExpectTwinsAgree(std::string_view text) {
     read_line(starts[n]);
     if (testing::Test::HasFatalFailure()) return;
   }
+  // As the aligner writes lines out: each line's first stop, then the tabs
+  // of the line below, which may lie blocks ahead, then the rest of the
+  // line, reading on into those blocks.
+  fast::Scanner writer(text);
+  for (std::size_t n = 0; n < starts.size(); ++n) {
+    std::size_t at = starts[n];
+    for (bool first = true;; first = false) {
+      const Stop f = writer.NextStop(at);
+      const Stop p = plain_stops.NextStop(at);
+      ASSERT_EQ(f.at, p.at) << "writing, from " << at;
+      ASSERT_EQ(f.characters, p.characters) << "writing, from " << at;
+      if (first && n + 1 < starts.size()) {
+        ASSERT_EQ(writer.TabsOfLine(starts[n + 1]),
+                  plain_stops.TabsOfLine(starts[n + 1]))
+            << "the line below " << at;
+      }
+      if (!p.tab) break;
+      at = p.at + 1;
+    }
+  }
 }
 
 // Short lines; lines of many cells across blocks of 64 bytes; long runs of
@@ -166,6 +186,19 @@ TEST(LineScanTest, FastTwinAgreesOnLongCells) {
         ExpectTwinsAgree(std::string_view(buffer.data(), size));
         if (HasFatalFailure()) return;
       }
+    }
+  }
+  // A sequence cut off at every place of a line whose first stop ends the
+  // first block, with the line below soon after it: a writer reads the
+  // block of the line below before the blocks up to it.
+  for (const std::string_view cut :
+       {"\xC3"sv, "\xE4\xB8"sv, "\xF1\x80"sv, "\xF1\x80\x80"sv}) {
+    for (std::size_t at = 64; at <= 200; ++at) {
+      const std::string buffer = std::string(63, 'x') + "\t" +
+                                 std::string(at - 64, 'x') + std::string(cut) +
+                                 "\tx\nab\tc\n" + std::string(70, 'y');
+      ExpectTwinsAgree(buffer);
+      if (HasFatalFailure()) return;
     }
   }
 }

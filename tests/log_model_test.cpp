@@ -9,6 +9,7 @@
 
 #include "tests/support/os.hpp"
 #include "tests/support/recording_writer.hpp"
+#include "tests/support/table_model.hpp"
 
 namespace logtable::system {
 namespace {
@@ -53,6 +54,18 @@ TEST(LogModelTest, PrintsTheTable) {
         << "message: " << c.message.substr(0, 40);
   }
   EXPECT_EQ(Table("Hello World").size(), 44U);
+}
+
+// A message whose cells cross the blocks of 64 bytes the aligner reads in,
+// a sequence cut off at a block's end among them: measured as the model
+// measures it.
+TEST(LogModelTest, PrintsLongCellsAsTheRulesSay) {
+  const std::string message = std::string(105, 'a') + "\t" +
+                              std::string(61, 'a') +
+                              "\t\xE4\xB8\t\nx\tx\tx\tab\tz";
+  const std::string table = Table(message);
+  EXPECT_EQ(table, logtable_test::ModelTable(message));
+  EXPECT_EQ(table.size(), 407U);
 }
 
 TEST(LogModelTest, EachCallPrintsAFreshTable) {
