@@ -45,6 +45,42 @@ std::string Repeat(std::string_view s, std::size_t n) {
   return all;
 }
 
+// text with each tab expanded to spaces up to the next multiple of tab
+// columns, as expand(1) and an editor show it, for text of one byte a
+// column.
+std::string ExpandTabs(std::string_view text, std::size_t tab) {
+  std::string shown;
+  std::size_t column = 0;
+  for (const char c : text) {
+    if (c == '\t') {
+      do {
+        shown += ' ';
+      } while (++column % tab != 0);
+    } else {
+      shown += c;
+      column = c == '\n' ? 0 : column + 1;
+    }
+  }
+  return shown;
+}
+
+// The columns of each line's bars in text of one byte a column.
+std::vector<std::vector<std::size_t>> BarColumns(std::string_view text) {
+  std::vector<std::vector<std::size_t>> bars(1);
+  std::size_t column = 0;
+  for (const char c : text) {
+    if (c == '\n') {
+      bars.emplace_back();
+      column = 0;
+      continue;
+    }
+    if (c == '|') bars.back().push_back(column);
+    ++column;
+  }
+  if (bars.back().empty()) bars.pop_back();
+  return bars;
+}
+
 struct RuleCase {
   const char* name;
   std::string in;
@@ -225,6 +261,22 @@ TEST(ColumnAlignerTest, OptionsFollowTheirRules) {
        {.padding = 1, .tab_width = 4, .pad_char = '\t'},
        "a\tx\nabcdefgh\ty\n",
        "a\t\t\tx\nabcdefgh\ty\n"},
+      // A bar takes the column past a stop, and the cell after it is padded
+      // from there: the next bars stand in one column, as expand -t4 shows,
+      // "    |abc    |x" above "    |b      |y".
+      {"bars among tab stops",
+       {.padding = 1, .tab_width = 4, .pad_char = '\t', .bars = true},
+       "\tabc\tx\n\tb\ty\n",
+       "\t|abc\t|x\n\t|b\t\t|y\n"},
+      // "  a |   abc |x" above "  b |     b |y".
+      {"bars among tab stops, right-aligned",
+       {.padding = 1,
+        .tab_width = 4,
+        .pad_char = '\t',
+        .bars = true,
+        .right_all = true},
+       "a\tabc\tx\nb\tb\ty\n",
+       "  a\t|   abc\t|x\n  b\t|     b\t|y\n"},
       {"tab stops, right-aligned",
        {.padding = 1, .tab_width = 4, .pad_char = '\t', .right_all = true},
        "1\tx\n100\ty\n",
@@ -258,6 +310,12 @@ TEST(ColumnAlignerTest, OptionsFollowTheirRules) {
     EXPECT_EQ(Align(c.in, c.settings), c.out) << c.name;
     EXPECT_EQ(logtable_test::ModelAlign(std::string(c.in), c.settings), c.out)
         << c.name << ", the model";
+    // The lines of these share their blocks: shown with the tabs expanded,
+    // each line's bars stand where the first line's do.
+    if (c.settings.TabStops() && c.settings.bars) {
+      const auto bars = BarColumns(ExpandTabs(c.out, c.settings.tab_width));
+      for (const auto& line : bars) EXPECT_EQ(line, bars.front()) << c.name;
+    }
   }
 }
 

@@ -128,7 +128,7 @@ inline std::size_t Width(const std::string& cell,
 inline constexpr std::size_t kDropped = static_cast<std::size_t>(-1);
 
 // The width of column k in the block that holds line i's cell, found by
-// looking up and down from it, or kDropped.
+// looking up and down from it, or kDropped; tab stops not yet counted.
 inline std::size_t BlockWidth(
     const std::vector<std::vector<std::string>>& lines, std::size_t i,
     std::size_t k, const logtable::text::AlignerSettings& settings) {
@@ -142,28 +142,39 @@ inline std::size_t BlockWidth(
     widest = std::max(widest, Width(lines[j][k], settings));
   }
   if (settings.drop_empty && widest == 0) return kDropped;
-  std::size_t width = std::max(settings.min_width, widest + settings.padding);
-  const std::size_t tab = settings.tab_width;
-  if (settings.pad_char == '\t' && tab > 0)
-    width = (width + tab - 1) / tab * tab;
-  return width;
+  return std::max(settings.min_width, widest + settings.padding);
 }
 
-// Column cell k, padded to width as the settings ask.
+// Column cell k of a column width wide, padded as the settings ask; barred
+// when a bar went before it.
 inline void AppendCell(std::string& out, const std::string& cell, std::size_t k,
-                       std::size_t width,
+                       std::size_t width, bool barred,
                        const logtable::text::AlignerSettings& settings) {
-  const bool tab_stops = settings.pad_char == '\t' && settings.tab_width > 0;
-  const std::size_t own = Width(cell, settings);
+  const std::size_t tab = settings.tab_width;
+  const bool tab_stops = settings.pad_char == '\t' && tab > 0;
+  // With tab stops, the columns from the stop the column begins at: the
+  // bar's, then the cell's, up to a stop.
+  std::size_t own = Width(cell, settings);
+  if (tab_stops) {
+    if (barred) {
+      ++own;
+      ++width;
+    }
+    width = (width + tab - 1) / tab * tab;
+  }
   const std::size_t room = width - own;
   const char pad = settings.pad_char;
   if (!settings.Right(k)) {
     out += cell;
-    out +=
-        tab_stops
-            ? std::string(width / settings.tab_width - own / settings.tab_width,
-                          '\t')
-            : std::string(room, pad);
+    if (!tab_stops) {
+      out += std::string(room, pad);
+      return;
+    }
+    // A tab at a time, as an editor moves on to the next stop.
+    for (std::size_t column = own; column < width;
+         column = (column / tab + 1) * tab) {
+      out += '\t';
+    }
   } else if (tab_stops) {
     const std::size_t gap =
         std::min({room, settings.padding, settings.tab_width});
@@ -200,9 +211,10 @@ inline std::string ModelAlign(const std::string& text,
         out += lines[i][k];
         continue;
       }
-      if (bar && settings.bars) out += '|';
+      const bool barred = bar && settings.bars;
+      if (barred) out += '|';
       bar = true;
-      model_detail::AppendCell(out, lines[i][k], k, width, settings);
+      model_detail::AppendCell(out, lines[i][k], k, width, barred, settings);
     }
     if (bar && settings.bars) out += '|';
     out += lines[i].back();

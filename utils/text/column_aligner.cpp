@@ -1024,15 +1024,24 @@ inline bool ColumnAligner::WriteOptionCell(std::size_t k, std::size_t widest,
   const AlignerSettings& s = settings_;
   // A block that takes no room is dropped: its cells' bytes take none.
   if (s.drop_empty && widest == 0) return Emit(out_, cell);
-  if (bar && s.bars && !Emit(out_, "|"sv)) return false;
+  const bool barred = bar && s.bars;
+  if (barred && !Emit(out_, "|"sv)) return false;
   bar = true;
   std::size_t width = WidthOf(s, widest);
-  if (s.TabStops()) width = RoundUp(width, s.tab_width);
-  const std::size_t room = width - own;
+  // With tab stops a column begins at a stop, and a bar takes the column
+  // past it: the cell's width counts from the stop, the bar's column
+  // included, so that the next column begins at a stop on every line.
+  std::size_t used = own;
+  if (s.TabStops()) {
+    const std::size_t lead = barred ? 1 : 0;
+    width = RoundUp(SaturatingAdd(width, lead), s.tab_width);
+    used += lead;
+  }
+  const std::size_t room = width - used;
   if (!s.Right(k)) {
     if (!Emit(out_, cell)) return false;
     // With tab stops the padding is tabs, one to each stop.
-    return EmitPadding(s.TabStops() ? width / s.tab_width - own / s.tab_width
+    return EmitPadding(s.TabStops() ? width / s.tab_width - used / s.tab_width
                                     : room);
   }
   // Right-aligned: filled up to the cell, then the gap between columns.

@@ -93,7 +93,10 @@
 //   stop, as an editor shows them; a right-aligned cell is filled with
 //   spaces and ends its padding with one tab. With padding 1 and tab width
 //   4, "a\tx\n" above "abcdefgh\ty\n" come out "a\t\t\tx\n",
-//   "abcdefgh\ty\n". A bar takes a column of its own, past the stop.
+//   "abcdefgh\ty\n". A bar takes a column of its own, past the stop, and
+//   the cell after it is padded from there, so that the next column begins
+//   at a stop on every line: "\tabc\tx\n" above "\tb\ty\n" with bars
+//   come out "\t|abc\t|x\n", "\t|b\t\t|y\n".
 // - drop_empty drops a block all of whose cells take no width: its cells'
 //   text (nothing, or sequences of no width) goes out, with no padding and
 //   no bar before it. With bars, "a\t\tb\n" comes out "a  |b\n".
