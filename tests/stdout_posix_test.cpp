@@ -281,6 +281,7 @@ TEST(StdoutPosixTest, WriterDestroyedOnAnotherThreadLeavesItsCountAlone) {
           ok = ok && held.Write("x").error == std::errc::broken_pipe;
         }
         ok = ok && SameMask(CurrentMask(), before) && !Pending(SIGPIPE);
+        redirect.Finish();
         std::_Exit(ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "^$");
@@ -307,6 +308,7 @@ TEST(StdoutPosixTest, ThreadsHoldTheSignalsEachForItself) {
         held_now.set_value();
         other.join();
         ok = ok && held.Write("x").error == std::errc::broken_pipe;
+        redirect.Finish();
         std::_Exit(ok && other_ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "^$");
@@ -332,6 +334,7 @@ TEST(StdoutPosixTest, CallersPendingSignalOutlivesTheHolds) {
           (void)inner.Write("y");
         }
         const bool ok = SameMask(CurrentMask(), before) && Pending(SIGPIPE);
+        redirect.Finish();
         std::_Exit(ok ? 0 : 1);
       },
       testing::ExitedWithCode(0), "^$");
