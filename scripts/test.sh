@@ -51,7 +51,7 @@ declare -A needs=(
   [format]="clang-format"
   [lint]="clang-tidy shellcheck reuse clang libc++-14-dev libc++abi-14-dev cmake \
 ninja-build googletest pkg-config libutf8proc-dev"
-  [release]="${build_tools[*]}"
+  [release]="${build_tools[*]} qemu-user-static"
   [sanitize]="${build_tools[*]}"
   [tsan]="${build_tools[*]}"
   [clang]="clang libc++-14-dev libc++abi-14-dev cmake ninja-build googletest \

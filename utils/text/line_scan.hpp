@@ -211,11 +211,14 @@ inline std::size_t CountWithoutPopcount(std::uint64_t x) {
   return static_cast<std::size_t>((x * 0x0101010101010101) >> 56);
 }
 
-// Count(), where whether the processor has the instruction is known.
+// Count(), where whether the processor has the instruction is known. The
+// asm is volatile: one that is not is a pure function of x to the
+// compiler, which may then run it before the test of popcount, on a
+// processor without the instruction too.
 inline std::size_t Count(std::uint64_t x, bool popcount) {
   if (popcount) {
     std::uint64_t n;
-    __asm__("popcnt %1, %0" : "=r"(n) : "rm"(x) : "cc");
+    __asm__ volatile("popcnt %1, %0" : "=r"(n) : "rm"(x) : "cc");
     return static_cast<std::size_t>(n);
   }
   return CountWithoutPopcount(x);
