@@ -16,6 +16,29 @@
 namespace logtable::text {
 namespace {
 
+// The runs held come down from the lines above, one for each line that
+// opened blocks that still go on: never more than the columns, however
+// many lines have gone by, so that a table of repeating shapes numbers its
+// blocks in linear time and no more memory than the room inside.
+TEST(BlockNumbersTest, KeepsNoMoreRunsThanColumns) {
+  const std::vector<std::size_t> shapes[] = {
+      {1, 2, 2}, {3, 1, 3}, {2, 2, 1, 3, 3}};
+  for (const std::vector<std::size_t>& tabs : shapes) {
+    BlockNumbers numbers;
+    const std::size_t inside = numbers.capacity();
+    const std::size_t lines = 40'000;
+    const auto tabs_of = [&](std::size_t line) {
+      return tabs[line % tabs.size()];
+    };
+    for (std::size_t line = 0; line < lines; ++line) {
+      const std::size_t above = line == 0 ? 0 : tabs_of(line - 1);
+      const std::size_t below = line + 1 == lines ? 0 : tabs_of(line + 1);
+      ASSERT_TRUE(numbers.EndLine(above, tabs_of(line), below));
+    }
+    EXPECT_EQ(numbers.capacity(), inside) << "runs piled up";
+  }
+}
+
 TEST(BlockWidthsTest, KeepsEveryWidthAsAPlainArrayDoes) {
   BasicBlockWidths<std::uint8_t> widths;
   std::mt19937 rng(7);

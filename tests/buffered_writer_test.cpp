@@ -152,6 +152,22 @@ TEST(BufferedWriterTest, ExactlyFullGoesOnAsOneWrite) {
   EXPECT_EQ(out.writes, std::vector<std::string>{"12345678"});
 }
 
+// A write into a buffer filled exactly fills no room, and copies nothing:
+// the full buffer goes on as it was, then the write. Its bytes are a view
+// into a longer text, whose other bytes must not reach the buffer.
+TEST(BufferedWriterTest, WriteIntoAFullBufferCopiesNothing) {
+  const std::string source = "Z" + std::string(20, 'x');
+  for (std::size_t n = 1; n <= 20; ++n) {
+    RecordingWriter out;
+    BufferedWriter buffered(out, 8);
+    EXPECT_EQ(buffered.Write("1234").written, 4U);
+    EXPECT_EQ(buffered.Write("5678").written, 4U);
+    EXPECT_EQ(buffered.Write(std::string_view(source).substr(1, n)).written, n);
+    EXPECT_FALSE(buffered.Flush());
+    EXPECT_EQ(out.Joined(), "12345678" + std::string(n, 'x')) << n;
+  }
+}
+
 // Writes after each Flush() fill the buffer from its start again, many
 // times over, and pass it on whole each time it is full.
 TEST(BufferedWriterTest, FillsAgainAfterEveryFlush) {

@@ -630,6 +630,58 @@ TEST(ColumnAlignerTest, FirstFailingWriteEndsTheFlush) {
   }
 }
 
+// The same under every option: each write of a table in turn fails or
+// falls short, a bar, a fill, a cell, a padding run or the escapes of a
+// dropped column, and the flush ends there and returns it.
+TEST(ColumnAlignerTest, FirstFailingWriteEndsTheFlushUnderEveryOption) {
+  const std::string text =
+      "a\t\u4E2D\t\x1B[2m\t\x1B[1mb\x1B[0m\tx\nccc\td\t\te\ty\n";
+  const AlignerSettings settings[] = {
+      {.padding = 2, .bars = true, .right_all = true},
+      {.padding = 1,
+       .tab_width = 4,
+       .right_columns = 1,
+       .pad_char = '\t',
+       .bars = true},
+      {.padding = 5, .tab_width = 2, .pad_char = '\t', .right_all = true},
+      {.padding = 1,
+       .bars = true,
+       .width = CellWidth::kTerminal,
+       .escapes = true,
+       .drop_empty = true},
+  };
+  for (const AlignerSettings& s : settings) {
+    RecordingWriter whole;
+    {
+      ColumnAligner aligner(whole, s);
+      (void)aligner.Write(text);
+      ASSERT_FALSE(aligner.Flush());
+    }
+    for (Fault fault : {Fault::kFail, Fault::kShort}) {
+      for (std::size_t k = 0; k < whole.writes.size(); ++k) {
+        SCOPED_TRACE(testing::Message()
+                     << "fault " << static_cast<int>(fault) << " at write " << k
+                     << " of " << testing::PrintToString(whole.Joined()));
+        RecordingWriter out(fault, k);
+        ColumnAligner aligner(out, s);
+        (void)aligner.Write(text);
+        const std::error_code e = aligner.Flush();
+        std::vector<std::string> want(
+            whole.writes.begin(),
+            whole.writes.begin() + static_cast<std::ptrdiff_t>(k));
+        if (fault == Fault::kShort) {
+          want.push_back(whole.writes[k].substr(0, whole.writes[k].size() / 2));
+          EXPECT_EQ(e, io::ShortWrite());
+        } else {
+          EXPECT_EQ(e, kFaultError);
+        }
+        EXPECT_EQ(out.writes, want);
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
 // A failure while a tab-less line is written out is kept: later text is
 // dropped and the next flush reports it, once.
 TEST(ColumnAlignerTest, FailureBeforeFlushIsKept) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
 namespace logtable::text {
@@ -45,6 +46,23 @@ TEST(EscapeSequencesTest, LengthOfEach) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(EscapeLength(c.text), c.length) << testing::PrintToString(c.text);
+  }
+}
+
+// A view cut from a longer text, at every place of a sequence that the
+// text goes on with: the sequence ends by the view's end, as in a copy of
+// the view alone, never past it.
+TEST(EscapeSequencesTest, EndsAtTheEndOfAViewCutFromLongerText) {
+  for (const std::string_view text :
+       {"\x1B[1;31mx"sv, "\x1B[1  !mx"sv, "\x1B]8;;x\x1B\\x"sv,
+        "\x1B]0;t\ax"sv}) {
+    for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+      const std::string_view view = text.substr(0, cut);
+      const std::size_t length = EscapeLength(view);
+      EXPECT_LE(length, view.size()) << testing::PrintToString(view);
+      EXPECT_EQ(length, EscapeLength(std::string(view)))
+          << testing::PrintToString(view);
+    }
   }
 }
 

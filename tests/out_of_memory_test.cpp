@@ -61,6 +61,25 @@ class FailingAllocations {
   }
 };
 
+// The one allocation, counted from 0, that fails inside a
+// OneFailingAllocation scope; the others succeed.
+std::size_t failing = 0;
+bool RefuseOne() { return made++ == failing; }
+
+// Fails allocation `k` of those made while it lives, and no other: memory
+// short for a moment.
+class OneFailingAllocation {
+ public:
+  explicit OneFailingAllocation(std::size_t k) {
+    made = 0;
+    failing = k;
+    logtable_test::heap::refuse = RefuseOne;
+  }
+  OneFailingAllocation(const OneFailingAllocation&) = delete;
+  OneFailingAllocation& operator=(const OneFailingAllocation&) = delete;
+  ~OneFailingAllocation() { logtable_test::heap::refuse = nullptr; }
+};
+
 // Why the allocations cannot be watched here, or nullptr when they can.
 const char* CannotWatch() {
   if (!logtable_test::heap::kWatched) {
@@ -113,6 +132,14 @@ std::string Staircase(std::size_t lines, std::size_t width) {
   return text;
 }
 
+// Lines of 2, 2 and 1 tabs: a block of two lines in column 1 every three
+// lines, `blocks` of them.
+std::string ManyBlocks(std::size_t blocks) {
+  std::string text;
+  for (std::size_t i = 0; i < blocks; ++i) text += "a\tb\tc\na\tbb\tc\na\td\n";
+  return text;
+}
+
 struct Message {
   const char* name;
   std::string text;
@@ -146,6 +173,32 @@ TEST_P(OutOfMemoryTest, PrintReturnsTheErrorAtEveryAllocation) {
     }
     EXPECT_EQ(e, kOutOfMemory) << e.message();
     EXPECT_EQ(out.out, whole.out.substr(0, out.out.size()));
+  }
+}
+
+// One allocation fails and those after it succeed, each allocation in
+// turn: the failure comes back, with what was written a prefix of the
+// table, never a table of widths that were not kept.
+TEST_P(OutOfMemoryTest, PrintReturnsASingleFailedAllocation) {
+  const auto lm = logtable::system::NewLogModel(GetParam().text);
+  PreparedWriter whole(1 << 20);
+  std::size_t allocations;
+  {
+    FailingAllocations none(-1);
+    ASSERT_FALSE(logtable::system::WriteTable(lm, whole));
+    allocations = made;
+  }
+  for (std::size_t k = 0; k < allocations; ++k) {
+    SCOPED_TRACE(testing::Message() << "allocation " << k << " alone fails");
+    PreparedWriter out(whole.out.size());
+    std::error_code e;
+    {
+      OneFailingAllocation fail(k);
+      e = logtable::system::WriteTable(lm, out);
+    }
+    EXPECT_EQ(e, kOutOfMemory) << e.message();
+    EXPECT_EQ(out.out, whole.out.substr(0, out.out.size()));
+    if (HasFailure()) return;
   }
 }
 
@@ -186,17 +239,21 @@ TEST_P(OutOfMemoryTest, AlignerIsEmptyAndUsableAfterwards) {
 // Each message is long enough for the aligner to outgrow the room inside
 // it. The third makes the aligner write out its first lines at the empty
 // line, so a later failure leaves those written; in the fourth, lines with
-// a tab are held between lines that go straight out.
+// a tab are held between lines that go straight out; the sixth has more
+// blocks than the widths inside the aligner hold, and the seventh more
+// padding than its room for padding.
 INSTANTIATE_TEST_SUITE_P(
     Messages, OutOfMemoryTest,
-    testing::Values(Message{"Plain", std::string(300, 'p')},
-                    Message{"TwoLinesOfTabs", std::string(1000, '\t') + "\n" +
-                                                  std::string(1000, '\t')},
-                    Message{"SecondTable",
-                            "x\n\na\tb\nc\td" + std::string(300, 'd')},
-                    Message{"HeldBetweenPlainLines",
-                            "x\n" + std::string(300, 'a') + "\tb\nplain\nend"},
-                    Message{"Staircase", Staircase(12, 30)}),
+    testing::Values(
+        Message{"Plain", std::string(300, 'p')},
+        Message{"TwoLinesOfTabs",
+                std::string(1000, '\t') + "\n" + std::string(1000, '\t')},
+        Message{"SecondTable", "x\n\na\tb\nc\td" + std::string(300, 'd')},
+        Message{"HeldBetweenPlainLines",
+                "x\n" + std::string(300, 'a') + "\tb\nplain\nend"},
+        Message{"Staircase", Staircase(12, 30)},
+        Message{"ManyBlocks", ManyBlocks(2'000)},
+        Message{"LongPadding", "a\t\n" + std::string(5000, 'b') + "\tc"}),
     [](const testing::TestParamInfo<Message>& info) {
       return info.param.name;
     });
