@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -200,6 +202,11 @@ TEST(ColumnAlignerTest, OptionsFollowTheirRules) {
        {.padding = 1, .width = kTerminal},
        "\u4DC0\u4E2D\tx\n\xE4\xB8\xE4\xB8\xAD\ty\nab\tz\n",
        "\u4DC0\u4E2D  x\n\xE4\xB8\xE4\xB8\xAD y\nab   z\n"},
+      // Vai is led by EA, as the ideographs past U+A000 are, and is 1 wide.
+      {"Vai",
+       {.padding = 1, .width = kTerminal},
+       "\uA500\uA501\tx\nabc\ty\n",
+       "\uA500\uA501  x\nabc y\n"},
       {"an ideograph, a broken lead and a letter",
        {.padding = 1, .width = kTerminal},
        "\u4E2D\xE4"
@@ -277,6 +284,11 @@ TEST(ColumnAlignerTest, OptionsFollowTheirRules) {
         .right_all = true},
        "a\tabc\tx\nb\tb\ty\n",
        "  a\t|   abc\t|x\n  b\t|     b\t|y\n"},
+      // Padding past the tab width: the gap after the cell is one tab.
+      {"tab stops, right-aligned, padding past the tab width",
+       {.padding = 5, .tab_width = 2, .pad_char = '\t', .right_all = true},
+       "1\tx\n100\ty\n",
+       "     1\tx\n   100\ty\n"},
       {"tab stops, right-aligned",
        {.padding = 1, .tab_width = 4, .pad_char = '\t', .right_all = true},
        "1\tx\n100\ty\n",
@@ -494,6 +506,89 @@ TEST(ColumnAlignerTest, SettingsNearTheLimitSaturate) {
     ASSERT_EQ(out.writes.size(), 4U);
     EXPECT_EQ(out.writes[0], "abc");
     EXPECT_EQ(out.writes[3], std::string(65536, ' '));
+  }
+  // Tab stops: the width rounds up to a stop, and saturates there too.
+  for (const std::size_t tab_width : {1, 4, 7}) {
+    RecordingWriter out(Fault::kFail, 4);
+    ColumnAligner aligner(out, {.min_width = kMax,
+                                .padding = 1,
+                                .tab_width = tab_width,
+                                .pad_char = '\t'});
+    (void)aligner.Write("abc\tx\nd\ty\n");
+    EXPECT_EQ(aligner.Flush(), kFaultError);
+    ASSERT_EQ(out.writes.size(), 4U);
+    EXPECT_EQ(out.writes[0], "abc");
+    EXPECT_EQ(out.writes[3], std::string(65536, '\t'));
+  }
+}
+
+// Right alignment names columns 0 to 63 by their bits: column 64 and those
+// past it are left-aligned, whatever bit 0 says.
+TEST(ColumnAlignerTest, RightAlignsOnlyTheColumnsNamed) {
+  const std::string text =
+      Repeat("a\t", 66) + "z\n" + Repeat("bb\t", 66) + "z\n";
+  const std::string want =
+      " a " + Repeat("a  ", 65) + "z\n" + Repeat("bb ", 66) + "z\n";
+  EXPECT_EQ(Align(text, {.padding = 1, .right_columns = 1}), want);
+  EXPECT_EQ(Align(text, {.padding = 1, .right_all = true}),
+            Repeat(" a ", 66) + "z\n" + Repeat("bb ", 66) + "z\n");
+}
+
+// Text in a heap block of exactly its size, which AddressSanitizer guards
+// byte for byte (a std::string would hide a read past its end, at its
+// NUL): no option reads past it, in one write or a byte at a time.
+TEST(ColumnAlignerTest, ReadsNothingPastTheText) {
+  const AlignerSettings settings[] = {
+      kTable,
+      {.padding = 1, .width = CellWidth::kTerminal},
+      {.padding = 1, .escapes = true},
+      {.padding = 1, .width = CellWidth::kTerminal, .escapes = true},
+      {.padding = 1, .tab_width = 4, .pad_char = '\t', .right_all = true},
+  };
+  // Longer than a short write, which the aligner copies: read in place,
+  // first as printable ASCII alone, which the options read to its end.
+  const std::string source =
+      Repeat("abc\tdefgh\n", 8) +
+      "ab\tc\u4E2D\x1B[1m\td\nxyzxyzxyzxyzxyzxyz\x01\t\x1B[3\te\tf\n"
+      "\xC3\tz";
+  for (const AlignerSettings& s : settings) {
+    for (std::size_t n = 1; n <= source.size(); ++n) {
+      const std::string text = source.substr(0, n);
+      const std::unique_ptr<char[]> exact(new char[n]);
+      std::memcpy(exact.get(), text.data(), n);
+      const std::string_view view(exact.get(), n);
+      RecordingWriter whole;
+      RecordingWriter bytes;
+      {
+        ColumnAligner aligner(whole, s);
+        (void)aligner.Write(view);
+        EXPECT_FALSE(aligner.Flush());
+        ColumnAligner byte_at_a_time(bytes, s);
+        for (std::size_t i = 0; i < n; ++i) {
+          (void)byte_at_a_time.Write(view.substr(i, 1));
+        }
+        EXPECT_FALSE(byte_at_a_time.Flush());
+      }
+      const std::string want = logtable_test::ModelAlign(text, s);
+      ASSERT_EQ(whole.Joined(), want) << testing::PrintToString(text);
+      ASSERT_EQ(bytes.Joined(), want) << testing::PrintToString(text);
+    }
+  }
+}
+
+// Terminal widths pass over each ASCII control, wherever it lies in a cell
+// long enough to be read 16 bytes at a time.
+TEST(ColumnAlignerTest, TerminalWidthsPassOverEveryControl) {
+  const AlignerSettings s{.padding = 1, .width = CellWidth::kTerminal};
+  for (int c = 1; c <= 0x7F; c = c == 0x1F ? 0x7F : c + 1) {
+    if (c == '\t' || c == '\n') continue;
+    for (std::size_t at = 0; at < 40; ++at) {
+      std::string cell(40, 'a');
+      cell[at] = static_cast<char>(c);
+      const std::string text = cell + "\tx\n" + std::string(41, 'b') + "\ty\n";
+      ASSERT_EQ(Align(text, s), logtable_test::ModelAlign(text, s))
+          << "control " << c << " at " << at;
+    }
   }
 }
 

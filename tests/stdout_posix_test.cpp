@@ -156,42 +156,53 @@ TEST(StdoutPosixTest, ForLifetimeHoldsTheSignalsUntilDestroyed) {
   redirect.Finish();
 }
 
-// A caller that blocks SIGPIPE gets it pending, as after any write(2), and
-// keeps its mask.
-TEST(StdoutPosixTest, CallerThatBlocksSigpipeKeepsItsChoice) {
-  for (StdoutWriter::Signals mode : kModes) {
-    SCOPED_TRACE(testing::Message() << "mode " << static_cast<int>(mode));
-    sigset_t pipe_only;
-    sigemptyset(&pipe_only);
-    sigaddset(&pipe_only, SIGPIPE);
-    sigset_t old;
-    pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
-    const sigset_t before = CurrentMask();
+// A caller that blocks SIGPIPE, or SIGXFSZ alone, gets it pending, as after
+// any write(2), and keeps its mask.
+TEST(StdoutPosixTest, CallerThatBlocksASignalKeepsItsChoice) {
+  const struct {
+    int sig;
+    Sink sink;
+    std::errc error;
+  } cases[] = {{SIGPIPE, Sink::kNoReader, std::errc::broken_pipe},
+               {SIGXFSZ, Sink::kSizeLimit, std::errc::file_too_large}};
+  // More than the size limit's file takes.
+  const std::string bytes(2 * logtable_test::kSizeLimitBytes, 'x');
+  for (const auto& c : cases) {
+    for (StdoutWriter::Signals mode : kModes) {
+      SCOPED_TRACE(testing::Message() << "signal " << c.sig << ", mode "
+                                      << static_cast<int>(mode));
+      sigset_t only;
+      sigemptyset(&only);
+      sigaddset(&only, c.sig);
+      sigset_t old;
+      pthread_sigmask(SIG_BLOCK, &only, &old);
+      const sigset_t before = CurrentMask();
 
-    StdoutRedirect redirect(Sink::kNoReader);
-    const WriteResult r = StdoutWriter(mode).Write("x");
-    redirect.Finish();
+      StdoutRedirect redirect(c.sink);
+      const WriteResult r = StdoutWriter(mode).Write(bytes);
+      redirect.Finish();
 
-    EXPECT_EQ(r.error, std::make_error_code(std::errc::broken_pipe));
-    EXPECT_TRUE(SameMask(CurrentMask(), before));
-    EXPECT_TRUE(Pending(SIGPIPE));
-    const timespec zero{};
-    sigtimedwait(&pipe_only, nullptr, &zero);
+      EXPECT_EQ(r.error, std::make_error_code(c.error));
+      EXPECT_TRUE(SameMask(CurrentMask(), before));
+      EXPECT_TRUE(Pending(c.sig));
+      const timespec zero{};
+      sigtimedwait(&only, nullptr, &zero);
 
-    // The same from a writer inside another's hold, or joining it.
-    {
-      StdoutRedirect again(Sink::kNoReader);
-      StdoutWriter holder(StdoutWriter::Signals::kForLifetime);
-      (void)holder.Write("x");
-      sigtimedwait(&pipe_only, nullptr, &zero);
-      EXPECT_EQ(StdoutWriter(mode).Write("x").error,
-                std::make_error_code(std::errc::broken_pipe));
-      again.Finish();
+      // The same from a writer inside another's hold, or joining it.
+      {
+        StdoutRedirect again(c.sink);
+        StdoutWriter holder(StdoutWriter::Signals::kForLifetime);
+        (void)holder.Write(bytes);
+        sigtimedwait(&only, nullptr, &zero);
+        EXPECT_EQ(StdoutWriter(mode).Write(bytes).error,
+                  std::make_error_code(c.error));
+        again.Finish();
+      }
+      EXPECT_TRUE(SameMask(CurrentMask(), before));
+      EXPECT_TRUE(Pending(c.sig));
+      sigtimedwait(&only, nullptr, &zero);
+      pthread_sigmask(SIG_SETMASK, &old, nullptr);
     }
-    EXPECT_TRUE(SameMask(CurrentMask(), before));
-    EXPECT_TRUE(Pending(SIGPIPE));
-    sigtimedwait(&pipe_only, nullptr, &zero);
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
 }
 

@@ -39,6 +39,14 @@ TEST(TerminalWidthTest, ColumnsOfText) {
       {"\xE4\xB8\xAD\xFF\xEF\xB8\x8F"sv, 3},  // 中, broken, a selector
       {"\u1100\u1161\u11A8"sv, 2},            // 각 in conjoining jamo
       {"\uFF21"sv, 2},                        // Ａ, fullwidth
+      {"\u2764\uFE0F\uFE0F"sv, 2},            // a second selector: none
+      {"#\uFE0F"sv, 2},                       // the first emoji base
+      {"\"\uFE0F"sv, 1},                      // the code point before it
+      {"\U0001F6F3\uFE0F"sv, 2},              // the last emoji base
+      {"\uA000"sv, 2},                        // a Yi syllable, led by EA
+      {"\uA500"sv, 1},                        // Vai, led by EA too
+      {"\xE4\x41\x80"sv, 3},                  // a lead, A, a stray byte
+      {"\xE4\xB8\x41"sv, 3},                  // a lead cut off by A
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TerminalColumns(c.text), c.columns) << c.text;
