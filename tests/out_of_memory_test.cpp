@@ -433,16 +433,19 @@ TEST_F(MemoryTest, FlushGivesLargeBuffersBack) {
   ASSERT_FALSE(small.Flush());
   EXPECT_EQ(in_use, start);
   // Millions of blocks: their widths' pieces go back, and so does the
-  // list of the pieces.
-  std::string tabs(std::size_t{5} << 20, '\t');
-  tabs += '\n';
-  tabs += tabs;
-  const std::size_t held = in_use;
-  logtable::text::ColumnAligner blocks(out, {});
-  (void)blocks.Write(tabs);
-  ASSERT_GT(in_use - held, 4 * tabs.size() / 2) << "no width kept";
-  ASSERT_FALSE(blocks.Flush());
-  EXPECT_LE(in_use - held, std::size_t{8} << 10);
+  // list of the pieces; whether the last piece is full, or one width into
+  // a new one (16,384 widths a piece).
+  for (const std::size_t count : {std::size_t{5} << 20, std::size_t{163'841}}) {
+    std::string tabs(count, '\t');
+    tabs += '\n';
+    tabs += tabs;
+    const std::size_t held = in_use;
+    logtable::text::ColumnAligner blocks(out, {});
+    (void)blocks.Write(tabs);
+    ASSERT_GT(in_use - held, 4 * tabs.size() / 2) << "no width kept";
+    ASSERT_FALSE(blocks.Flush());
+    EXPECT_LE(in_use - held, std::size_t{8} << 10) << count << " blocks";
+  }
 }
 
 }  // namespace
