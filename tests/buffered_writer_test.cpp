@@ -156,7 +156,8 @@ TEST(BufferedWriterTest, ExactlyFullGoesOnAsOneWrite) {
 // the full buffer goes on as it was, then the write. Its bytes are a view
 // into a longer text, whose other bytes must not reach the buffer.
 TEST(BufferedWriterTest, WriteIntoAFullBufferCopiesNothing) {
-  const std::string source = "Z" + std::string(20, 'x');
+  std::string source(21, 'x');
+  source[0] = 'Z';
   for (std::size_t n = 1; n <= 20; ++n) {
     RecordingWriter out;
     BufferedWriter buffered(out, 8);

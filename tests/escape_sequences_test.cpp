@@ -53,9 +53,8 @@ TEST(EscapeSequencesTest, LengthOfEach) {
 // text goes on with: the sequence ends by the view's end, as in a copy of
 // the view alone, never past it.
 TEST(EscapeSequencesTest, EndsAtTheEndOfAViewCutFromLongerText) {
-  for (const std::string_view text :
-       {"\x1B[1;31mx"sv, "\x1B[1  !mx"sv, "\x1B]8;;x\x1B\\x"sv,
-        "\x1B]0;t\ax"sv}) {
+  for (const std::string_view text : {"\x1B[1;31mx"sv, "\x1B[1  !mx"sv,
+                                      "\x1B]8;;x\x1B\\x"sv, "\x1B]0;t\ax"sv}) {
     for (std::size_t cut = 0; cut <= text.size(); ++cut) {
       const std::string_view view = text.substr(0, cut);
       const std::size_t length = EscapeLength(view);
