@@ -1050,6 +1050,29 @@ TEST(ColumnAlignerTest, MeasuresEveryClassOfLeadByte) {
   }
 }
 
+// text aligned in writes of size bytes each.
+std::string AlignInWritesOf(std::string_view text, std::size_t size,
+                            const AlignerSettings& settings) {
+  RecordingWriter out;
+  ColumnAligner aligner(out, settings);
+  for (std::size_t at = 0; at < text.size(); at += size) {
+    (void)aligner.Write(text.substr(at, size));
+  }
+  EXPECT_FALSE(aligner.Flush());
+  return out.Joined();
+}
+
+// A line whose second cell begins block `block` of 64 bytes, and ends with
+// sequence at that block's end, in a cell of its own or not; `after` goes
+// on from there; a line below it follows.
+std::string CutAtABlocksEnd(std::size_t block, std::string_view sequence,
+                            bool cell_of_its_own, std::string_view after) {
+  const std::size_t fill = 64 - sequence.size() - (cell_of_its_own ? 1 : 0);
+  return std::string(64 * block - 1, 'a') + "\t" + std::string(fill, 'a') +
+         (cell_of_its_own ? "\t" : "") + std::string(sequence) +
+         std::string(after) + "b\tb\tab\tz\n";
+}
+
 // A sequence cut off at the end of a block of 64 bytes, in a cell that goes
 // on, the block's cell beginning at its first byte: the line below is read
 // before the line is written out, so the block after the cut is read out of
@@ -1062,35 +1085,28 @@ TEST(ColumnAlignerTest, MeasuresSequencesCutAtABlocksEnd) {
                                  0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4};
   const AlignerSettings settings[] = {
       {.padding = 2}, {.padding = 2, .escapes = true}, kTable};
+  std::vector<std::string> texts;
   for (const std::size_t block : {1, 2}) {
     for (const unsigned char lead : leads) {
       // 0x90 follows every lead: C2-DF, E1-EF, F0-F4 all take it second.
       const char full[] = {static_cast<char>(lead), '\x90', '\x80'};
       for (std::size_t cut = 1; cut <= 3; ++cut) {
-        const std::string_view sequence(full, cut);
-        for (const bool cell_of_its_own : {false, true}) {
+        for (const bool own : {false, true}) {
           for (const std::string_view after : {"\tz\n"sv, "z\tz\n"sv}) {
-            const std::size_t fill = 64 - cut - (cell_of_its_own ? 1 : 0);
-            std::string text =
-                std::string(64 * block - 1, 'a') + "\t" +
-                std::string(fill, 'a') + (cell_of_its_own ? "\t" : "") +
-                std::string(sequence) + std::string(after) + "b\tb\tab\tz\n";
-            for (const AlignerSettings& s : settings) {
-              const std::string model = logtable_test::ModelAlign(text, s);
-              for (const std::size_t size : {1, 2, 7, 63, 64, 65, 128, 129}) {
-                RecordingWriter out;
-                ColumnAligner aligner(out, s);
-                for (std::size_t at = 0; at < text.size(); at += size) {
-                  (void)aligner.Write(std::string_view(text).substr(at, size));
-                }
-                EXPECT_FALSE(aligner.Flush());
-                ASSERT_EQ(out.Joined(), model)
-                    << testing::PrintToString(text) << " in writes of " << size
-                    << (s.escapes ? ", escapes on" : "");
-              }
-            }
+            texts.push_back(CutAtABlocksEnd(block, std::string_view(full, cut),
+                                            own, after));
           }
         }
+      }
+    }
+  }
+  for (const std::string& text : texts) {
+    for (const AlignerSettings& s : settings) {
+      const std::string model = logtable_test::ModelAlign(text, s);
+      for (const std::size_t size : {1, 2, 7, 63, 64, 65, 128, 129}) {
+        ASSERT_EQ(AlignInWritesOf(text, size, s), model)
+            << testing::PrintToString(text) << " in writes of " << size
+            << (s.escapes ? ", escapes on" : "");
       }
     }
   }

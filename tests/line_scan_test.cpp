@@ -67,6 +67,32 @@ TEST(LineScanTest, CountsBitsWithoutPopcount) {
 }
 #endif
 
+// Reads text as the aligner writes lines out, each from its start in
+// starts: a line's first stop, then the tabs of the line below, which may
+// lie blocks ahead, then the rest of the line, reading on into those
+// blocks; held to the plain twin.
+void ExpectWriterAgrees(std::string_view text,
+                        const std::vector<std::size_t>& starts) {
+  plain::Scanner plain_stops(text);
+  fast::Scanner writer(text);
+  for (std::size_t n = 0; n < starts.size(); ++n) {
+    std::size_t at = starts[n];
+    for (bool first = true;; first = false) {
+      const Stop f = writer.NextStop(at);
+      const Stop p = plain_stops.NextStop(at);
+      ASSERT_EQ(f.at, p.at) << "writing, from " << at;
+      ASSERT_EQ(f.characters, p.characters) << "writing, from " << at;
+      if (first && n + 1 < starts.size()) {
+        ASSERT_EQ(writer.TabsOfLine(starts[n + 1]),
+                  plain_stops.TabsOfLine(starts[n + 1]))
+            << "the line below " << at;
+      }
+      if (!p.tab) break;
+      at = p.at + 1;
+    }
+  }
+}
+
 // Reads text with both scanners, every stop and from every line's start,
 // and holds them to the same results, and to CountCharacters().
 void ExpectTwinsAgree(std::string_view text) {
@@ -128,26 +154,7 @@ void ExpectTwinsAgree(std::string_view text) {
     read_line(starts[n]);
     if (testing::Test::HasFatalFailure()) return;
   }
-  // As the aligner writes lines out: each line's first stop, then the tabs
-  // of the line below, which may lie blocks ahead, then the rest of the
-  // line, reading on into those blocks.
-  fast::Scanner writer(text);
-  for (std::size_t n = 0; n < starts.size(); ++n) {
-    std::size_t at = starts[n];
-    for (bool first = true;; first = false) {
-      const Stop f = writer.NextStop(at);
-      const Stop p = plain_stops.NextStop(at);
-      ASSERT_EQ(f.at, p.at) << "writing, from " << at;
-      ASSERT_EQ(f.characters, p.characters) << "writing, from " << at;
-      if (first && n + 1 < starts.size()) {
-        ASSERT_EQ(writer.TabsOfLine(starts[n + 1]),
-                  plain_stops.TabsOfLine(starts[n + 1]))
-            << "the line below " << at;
-      }
-      if (!p.tab) break;
-      at = p.at + 1;
-    }
-  }
+  ExpectWriterAgrees(text, starts);
 }
 
 // Short lines; lines of many cells across blocks of 64 bytes; long runs of
