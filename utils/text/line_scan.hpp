@@ -664,15 +664,15 @@ class BasicScanner {
 
   // Out of the loops, so that the masks are made in one place.
   [[gnu::noinline]] void LoadOther(std::size_t base) {
-    const std::uint64_t carry = base == base_ + 64 ? m_.carry : 0;
     // The kept masks serve unless the 64 bytes just read carry into them:
     // made out of order, they were made without that carry, so a sequence
     // cut off at those bytes' end would count as one character.
-    if (base == previous_base_ && carry == 0) {
+    if (base == previous_base_ && (base != base_ + 64 || m_.carry == 0)) {
       std::swap(m_, previous_);
       std::swap(base_, previous_base_);
       return;
     }
+    const std::uint64_t carry = base == base_ + 64 ? m_.carry : 0;
     previous_ = m_;
     previous_base_ = base_;
     base_ = base;
