@@ -59,8 +59,8 @@ class Buffer {
   }
 
   // Makes room for at least n elements in all. Out of line: a buffer grows
-  // rarely, and each copy of this in the callers that grow one made the
-  // static program 1,792 bytes larger.
+  // rarely, and a copy of this in each caller that grows one makes the
+  // static program larger (bench/startup.sh, its stripped sizes).
   [[nodiscard, gnu::noinline]] bool Reserve(std::size_t n) {
     if (n <= capacity_) return true;
     if (n > kMaxElements) return false;

@@ -84,9 +84,9 @@ void RestoreSignals(unsigned caller_mask) {
 // Writes all of bytes, or up to the first failure, and adds what it did
 // to r, which comes in clear. The functions here fill in what they return:
 // GCC gives one that returns what a call returns the stack protector's
-// check. Inline in both its callers. With the first write of a hold out of
-// line, a write inside one costs about 30 instructions fewer
-// (bench/startup.sh, the table's ten writes: 59,919 to 59,625).
+// check. Inline in both its callers, with the first write of a hold out of
+// line, so that a write inside one is short (bench/startup.sh, the table's
+// ten writes).
 [[gnu::always_inline]] inline void WriteAll(WriteResult& r,
                                             std::string_view bytes,
                                             bool blocked,

@@ -134,13 +134,12 @@ class LOGTABLE_API Writer {
   // Copies bytes to `to`: a run of up to 16, the common piece of a table,
   // by two loads and two stores that overlap, with no call; a longer one by
   // memcpy. Below level 1 of LOGTABLE_FAST_PATHS it is memcpy alone, its
-  // plain twin. Measured by bench/run.sh (its level0 column: the count of
-  // a build at level 0 over one at level 1, callgrind, 1 MiB of each shape):
-  // the aligner through a BufferedWriter runs 1.06 times as many
-  // instructions without it on a line of tabs, 1.05 on cells of one
-  // character, 1.00 to 1.04 on the other tables and 1.00 on text without
-  // tabs. The buffered writer's tests copy every size from 0 to 40; the
-  // aligner copies short writes into its held text with it too.
+  // plain twin. Measured by bench/run.sh: its level0 column is the count
+  // of a build at level 0 over one at level 1, by callgrind, on 1 MiB of
+  // each shape, the aligner writing through a BufferedWriter; it gains most
+  // on lines of tabs and cells of one character. The buffered writer's
+  // tests copy every size from 0 to 40; the aligner copies short writes
+  // into its held text with it too.
   static void Copy(char* to, std::string_view bytes) {
     const std::size_t n = bytes.size();
     const char* from = bytes.data();

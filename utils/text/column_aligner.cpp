@@ -55,7 +55,8 @@ namespace logtable::text {
 // The main path's scanner, instantiated before any use of it, so that the
 // compiler reads its functions first, as it reads a class that is not a
 // template. Instantiated where the aligner first uses it, they leave their
-// callers with up to 2.2% more instructions (bench/aligner.sh, tabline).
+// callers with more instructions (bench/aligner.sh, tabline, built with
+// and without this line).
 template class scan::fast::BasicScanner<false>;
 #endif
 
@@ -179,10 +180,9 @@ bool AllWideIdeographs(std::string_view cell) {
 
 #if LOGTABLE_FAST_PATHS >= 2
 // The width of a cell of ASCII with escapes in it, in one loop; false for
-// a cell with a byte past ASCII outside its sequences. Cells coloured
-// every one, measured in terminal columns, cost 2.510 of the same text
-// with every option off with this, 2.947 without (bench/options.sh,
-// coloured terminal+escapes).
+// a cell with a byte past ASCII outside its sequences. Measured by
+// bench/options.sh (coloured, terminal+escapes), built with and without
+// it.
 bool AsciiWidthWithEscapes(std::string_view cell, bool terminal,
                            std::size_t& width) {
   width = 0;
@@ -220,8 +220,7 @@ std::size_t CellWidthOf(std::string_view cell, std::size_t characters,
   if (characters == cell.size()) return cell.size() - Controls(cell);
 #if LOGTABLE_FAST_PATHS >= 2
   // Ideographs alone, as in most CJK cells: 2 columns each, told by their
-  // lead bytes. The aligner's CJK text in terminal columns costs 1.463 of
-  // its code points with this, 2.280 without (bench/options.sh, cjk).
+  // lead bytes (bench/options.sh, cjk terminal, built with and without).
   if (3 * characters == cell.size() && AllWideIdeographs(cell)) {
     return 2 * characters;
   }
@@ -234,8 +233,8 @@ bool HasOddBytes(std::string_view text) {
   std::size_t i = 0;
 #if LOGTABLE_FAST_SCANNER
   // Sixteen bytes a test, as signed: those from 0x80 on are below 0x20 too.
-  // Terminal widths on ASCII words cost 1.063 of code points with it, 1.746
-  // with the byte loop below alone (bench/options.sh, words).
+  // The byte loop below is its plain twin (bench/options.sh, words
+  // terminal, built with the loop alone).
   const __m128i space = _mm_set1_epi8(0x20);
   const __m128i tab = _mm_set1_epi8('\t');
   const __m128i lf = _mm_set1_epi8('\n');
@@ -268,9 +267,8 @@ bool MayMeasureOtherwise(std::string_view text, const AlignerSettings& s) {
 
 #if LOGTABLE_FAST_SCANNER
 // Code points outside escapes, counted by the scanner's masks, where each
-// cell would otherwise be counted again by CellWidthOf(), its plain twin.
-// Cells coloured every one cost 1.290 of the same text with every option
-// off with them, 2.295 without (bench/options.sh, coloured escapes).
+// cell would otherwise be counted again by CellWidthOf(), its plain twin
+// (bench/options.sh, coloured escapes, built with and without).
 using OptionBase = scan::fast::EscapeScanner;
 
 bool ScannerCountsWidths(const AlignerSettings& s) {
@@ -447,9 +445,9 @@ inline bool ColumnAligner::TakeShort(std::string_view bytes) {
   if (n - 1 < kTinyWrite) {
     if (n > room) return false;
     // Searched as it is copied to the room: bytes up to a line feed are
-    // left there, not taken. Words in writes of a byte take 116.7
-    // instructions a byte this way, 131.7 by the search and the copy below
-    // (bench/aligner.sh, the builds with and without it).
+    // left there, not taken. The search and the copy below are its plain
+    // twin (bench/aligner.sh, words in 1-byte writes, the builds with and
+    // without it).
     char* to = text_.data() + text_.size();
     for (std::size_t i = 0; i < n; ++i) {
       if (bytes[i] == '\n') return false;

@@ -184,7 +184,7 @@ namespace fast {
 // The bits set in x. x86-64 does not promise the popcnt instruction (the
 // Debian baseline has none), so it is asked for once, at the first count,
 // and used when the processor has it; std::popcount would call a function
-// of about 20 instructions without it.
+// of a score of instructions without it.
 #if defined(__x86_64__) && !defined(__POPCNT__)
 inline bool HasPopcount() {
   // 0 until asked, then 1 for no and 2 for yes; any thread may ask first,
@@ -382,14 +382,10 @@ inline Masks EscapeMasksOf(const unsigned char* p, const unsigned char* next,
   return m;
 }
 
-// plain::Scanner, reading masks instead of bytes. Measured by bench/run.sh
-// (its level1 column: the count of a build at level 1, the plain scanner,
-// over one at level 2, callgrind, 1 MiB of each shape): tables take 1.10
-// to 10.0 times as many instructions without it (10.0 for cells of 200 to
-// 2,000 bytes, 3.17 for 100-byte lines with one tab, 2.66 for log lines,
-// 1.74 for CJK text, 1.63 for words, 1.41 for two-byte UTF-8, 1.10 for a
-// line of tabs), rows of 1,000 tabs 0.95 times, and text without tabs,
-// whose lines go out by the next tab found, 1.00 to 1.02.
+// plain::Scanner, reading masks instead of bytes. Measured by bench/run.sh:
+// its level1 column is the count of a build at level 1, the plain scanner,
+// over one at level 2, by callgrind, on 1 MiB of each shape. It gains most
+// on long cells, and least on rows of many tabs and on text without tabs.
 //
 // BasicScanner<true> can count the characters of each cell outside its CSI
 // sequences instead, when made with escapes on (AddEscapes()).
@@ -459,11 +455,10 @@ class BasicScanner {
 
   // plain::Scanner::LinesEnd(), 64 bytes at a time from the end: the bytes
   // after the last 64 that begin at a multiple of 64 one by one, then the
-  // line feeds of each 64 before them, masks that are not kept. A piece
-  // that is one line of a million tabs takes 86.3 instructions a byte with
-  // it and 91.9 with the plain twin's byte loop (bench/aligner.sh, the
-  // builds with each); where the last line feed is near the end, as in
-  // every other shape, both cost the same.
+  // line feeds of each 64 before them, masks that are not kept. It gains on
+  // a piece that is one long line of tabs; where the last line feed is near
+  // the end, as in every other shape, it costs what the plain twin's byte
+  // loop does (bench/aligner.sh, tabline, the builds with each).
   std::size_t LinesEnd() const {
     std::size_t base = size_ & ~std::size_t{63};
     for (std::size_t i = size_; i > base; --i) {
@@ -527,8 +522,8 @@ class BasicScanner {
     if (rest == 0) return false;
     const auto i = static_cast<std::size_t>(std::countr_zero(rest));
     const bool tab = ((m.tabs >> off) >> i & 1) != 0;
-    // With escapes most blocks have bytes not counted, so no test for none:
-    // coloured cells cost 1.290 without it, 1.306 with it (bench/options.sh).
+    // With escapes most blocks have bytes not counted, so no test for none
+    // (bench/options.sh, coloured escapes, built with and without it).
     if (!kEscapes && (m.odd | m.continuation) == 0) {
       stop = {from + i, tab, i};
     } else if (const std::uint64_t span = (rest ^ (rest - 1)) << off;
@@ -546,10 +541,9 @@ class BasicScanner {
     if (from >= size_) return {size_, false, 0};
     // A writer going back over the lines just read finds most of their
     // stops in the 64 bytes before, whose masks are kept: read there, and
-    // both kept as they are, so that reading on costs no swap. A tabbed
-    // line written out between tab-less ones takes 19.2 instructions a
-    // byte with this and 20.7 without; other shapes 1.00 to 1.01 times as
-    // many with it (bench/aligner.sh, the builds with and without it).
+    // both kept as they are, so that reading on costs no swap. It gains on
+    // tabbed lines written out between tab-less ones (bench/aligner.sh,
+    // alternate, the builds with and without it).
     if (Stop stop; StopIn(previous_, previous_base_, from, stop)) return stop;
     std::size_t base = from & ~std::size_t{63};
     Load(base);
@@ -587,11 +581,9 @@ class BasicScanner {
   // before it hold no stop and only characters of a byte each, so they
   // count as their size and need no masks. Only when nothing in the block
   // just read asks for a continuation byte, since a block of ASCII would
-  // then be one with an odd byte. Long cells are mostly such blocks: with
-  // this, cells of 200 to 2,000 bytes run 3.31 instructions a byte against
-  // 5.56 without it, and cells under 130 bytes, which never come here,
-  // 1.00 to 1.02 times as many (bench/aligner.sh, 1 MiB of each shape,
-  // the builds with and without it).
+  // then be one with an odd byte. Long cells are mostly such blocks
+  // (bench/aligner.sh, longcells, the builds with and without it); cells
+  // under two blocks never come here.
   // With escapes, what it passes over holds no sequence either, and the
   // block it stops at is kept as one that none goes on in.
   [[gnu::noinline]] std::size_t PastPlain(std::size_t base) {
@@ -640,9 +632,8 @@ class BasicScanner {
   }
 
   // Count() of the bits of a stop's span. With escapes, where most stops
-  // count bits, coloured cells cost 1.290 of the same text with every
-  // option off with HasPopcount() kept, 1.302 with Count() (bench/options.sh,
-  // coloured escapes).
+  // count bits, HasPopcount() is kept rather than asked at each count
+  // (bench/options.sh, coloured escapes, built with Count() instead).
   std::size_t Bits(std::uint64_t x) const {
     if constexpr (kEscapes) {
       return Count(x, escapes_.popcount);

@@ -37,8 +37,8 @@ std::size_t TerminalColumns(std::string_view text) {
     if (cp >= 0x80) {
 #if LOGTABLE_FAST_PATHS >= 2
       // The three-byte sequences of most CJK text are read here, the rest
-      // by Decode(): in terminal columns the aligner's CJK text costs 2.28
-      // of its code points with this, 2.73 without (bench/options.sh, cjk).
+      // by Decode(), its plain twin. Measured by bench/options.sh (cjk,
+      // terminal), built with and without it.
       const bool cjk = cp >= 0xE1 && cp <= 0xEC && end - p >= 3 &&
                        (p[1] & 0xC0) == 0x80 && (p[2] & 0xC0) == 0x80;
 #else
