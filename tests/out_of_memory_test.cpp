@@ -35,22 +35,30 @@ using logtable_test::heap::ResetPeak;
 // Allocations that may still succeed inside a FailingAllocations scope;
 // outside one, -1.
 long allowed = -1;
-std::size_t made = 0;  // allocations made inside the scope
+bool rest_succeed = false;  // after the one that fails
+std::size_t made = 0;       // allocations made inside the scope
 
 bool Refuse() {
-  if (allowed == 0) return true;
+  if (allowed == 0) {
+    if (rest_succeed) allowed = -2;
+    return true;
+  }
   if (allowed > 0) --allowed;
   if (allowed != -1) ++made;
   return false;
 }
 
-// Lets the first `succeed` allocations through and fails the others, while
-// it lives; a negative count lets all through.
+// Lets the first `succeed` allocations through and fails the next one,
+// then the others too, or with kRestSucceed, as when memory is short for a
+// moment, none of the others; a negative count lets all through. While it
+// lives.
 class FailingAllocations {
  public:
-  explicit FailingAllocations(long succeed) {
+  enum Then { kRestFail, kRestSucceed };
+  explicit FailingAllocations(long succeed, Then then = kRestFail) {
     made = 0;
     allowed = succeed < 0 ? -2 : succeed;
+    rest_succeed = then == kRestSucceed;
     logtable_test::heap::refuse = Refuse;
   }
   FailingAllocations(const FailingAllocations&) = delete;
@@ -59,25 +67,6 @@ class FailingAllocations {
     logtable_test::heap::refuse = nullptr;
     allowed = -1;
   }
-};
-
-// The one allocation, counted from 0, that fails inside a
-// OneFailingAllocation scope; the others succeed.
-std::size_t failing = 0;
-bool RefuseOne() { return made++ == failing; }
-
-// Fails allocation `k` of those made while it lives, and no other: memory
-// short for a moment.
-class OneFailingAllocation {
- public:
-  explicit OneFailingAllocation(std::size_t k) {
-    made = 0;
-    failing = k;
-    logtable_test::heap::refuse = RefuseOne;
-  }
-  OneFailingAllocation(const OneFailingAllocation&) = delete;
-  OneFailingAllocation& operator=(const OneFailingAllocation&) = delete;
-  ~OneFailingAllocation() { logtable_test::heap::refuse = nullptr; }
 };
 
 // Why the allocations cannot be watched here, or nullptr when they can.
@@ -153,6 +142,9 @@ class OutOfMemoryTest : public testing::TestWithParam<Message> {
   }
 };
 
+// Each allocation in turn fails, and those after it fail too, or all
+// succeed: the failure comes back, with what was written a prefix of the
+// table, never a table of widths that were not kept.
 TEST_P(OutOfMemoryTest, PrintReturnsTheErrorAtEveryAllocation) {
   const auto lm = logtable::system::NewLogModel(GetParam().text);
   PreparedWriter whole(1 << 20);
@@ -163,42 +155,23 @@ TEST_P(OutOfMemoryTest, PrintReturnsTheErrorAtEveryAllocation) {
     allocations = made;
   }
   ASSERT_GT(allocations, 0U);
-  for (std::size_t k = 0; k < allocations; ++k) {
-    SCOPED_TRACE(testing::Message() << "allocation " << k << " fails");
-    PreparedWriter out(whole.out.size());
-    std::error_code e;
-    {
-      FailingAllocations fail(static_cast<long>(k));
-      e = logtable::system::WriteTable(lm, out);
+  for (const auto then :
+       {FailingAllocations::kRestFail, FailingAllocations::kRestSucceed}) {
+    for (std::size_t k = 0; k < allocations; ++k) {
+      SCOPED_TRACE(testing::Message()
+                   << "allocation " << k << " fails"
+                   << (then == FailingAllocations::kRestFail ? ", and the rest"
+                                                             : " alone"));
+      PreparedWriter out(whole.out.size());
+      std::error_code e;
+      {
+        FailingAllocations fail(static_cast<long>(k), then);
+        e = logtable::system::WriteTable(lm, out);
+      }
+      EXPECT_EQ(e, kOutOfMemory) << e.message();
+      EXPECT_EQ(out.out, whole.out.substr(0, out.out.size()));
+      if (HasFailure()) return;
     }
-    EXPECT_EQ(e, kOutOfMemory) << e.message();
-    EXPECT_EQ(out.out, whole.out.substr(0, out.out.size()));
-  }
-}
-
-// One allocation fails and those after it succeed, each allocation in
-// turn: the failure comes back, with what was written a prefix of the
-// table, never a table of widths that were not kept.
-TEST_P(OutOfMemoryTest, PrintReturnsASingleFailedAllocation) {
-  const auto lm = logtable::system::NewLogModel(GetParam().text);
-  PreparedWriter whole(1 << 20);
-  std::size_t allocations;
-  {
-    FailingAllocations none(-1);
-    ASSERT_FALSE(logtable::system::WriteTable(lm, whole));
-    allocations = made;
-  }
-  for (std::size_t k = 0; k < allocations; ++k) {
-    SCOPED_TRACE(testing::Message() << "allocation " << k << " alone fails");
-    PreparedWriter out(whole.out.size());
-    std::error_code e;
-    {
-      OneFailingAllocation fail(k);
-      e = logtable::system::WriteTable(lm, out);
-    }
-    EXPECT_EQ(e, kOutOfMemory) << e.message();
-    EXPECT_EQ(out.out, whole.out.substr(0, out.out.size()));
-    if (HasFailure()) return;
   }
 }
 
