@@ -21,6 +21,8 @@ baseline=$2
 symbols=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# What the tools it runs leave behind (lintian's caches) goes with it.
+export TMPDIR=$tmp
 
 soname=$(readelf -dW "$library" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 base_soname=$(sed -n "1s/.* soname='\([^']*\)'.*/\1/p" "$baseline")

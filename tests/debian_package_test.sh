@@ -47,6 +47,8 @@ fi
 multiarch=$(dpkg-architecture -a "$architecture" -q DEB_HOST_MULTIARCH 2>/dev/null)
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# What the tools it runs leave behind (lintian's caches) goes with it.
+export TMPDIR=$tmp
 
 # check_package DEB FILES FIELD:VALUE...: DEB holds FILES (one a line, in
 # dpkg-deb's order), with the modes check_listing wants, and the fields

@@ -13,6 +13,10 @@ version=$2
 config=$3
 # shellcheck source=support/artefacts.sh
 source "$(dirname "${BASH_SOURCE[0]}")/support/artefacts.sh"
+# What the tools it runs leave behind goes with this folder.
+TMPDIR=$(mktemp -d)
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 arch=$(uname -m)
 rpms=()
 for package in logtable logtable-libs logtable-devel; do

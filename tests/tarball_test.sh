@@ -31,6 +31,8 @@ $top/share/man/man1/logtable.1.gz"
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# What the tools it runs leave behind (lintian's caches) goes with it.
+export TMPDIR=$tmp
 tar xzf "$tarball" -C "$tmp"
 doc=$tmp/$top/share/doc/logtable
 grep -q "\"logtable $version\"" <(gzip -dc "$tmp/$top/share/man/man1/logtable.1.gz") ||

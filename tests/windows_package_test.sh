@@ -29,6 +29,8 @@ $top/logtable.spdx"
 [[ $files == "$want" ]] || { printf 'files:\n%s\n' "$files"; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# What the tools it runs leave behind (lintian's caches) goes with it.
+export TMPDIR=$tmp
 (cd "$tmp" && cmake -E tar xf "$zip")
 check_spdx "$tmp/$top/logtable.spdx" "$top" "$tmp/$top/THIRD-PARTY-NOTICES.txt"
 check_notices "$tmp/$top/THIRD-PARTY-NOTICES.txt" libstdc++.a libgcc.a \
