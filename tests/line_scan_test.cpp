@@ -1,10 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The logtable developers
 // SPDX-License-Identifier: MIT
 
-// The aligner's scanner, fast twin against plain, and both against
-// CountCharacters(): every stop of random texts of every length up to a few
-// blocks, read from views whose buffer goes on past their end with tabs and
-// line feeds that must never be seen.
+// The aligner's scanner over each kernel, against the byte loop of
+// tests/support/scan_model.hpp and CountCharacters(): every stop of random
+// texts of every length up to a few windows, read from views whose buffer
+// goes on past their end with tabs and line feeds that must never be seen;
+// and the kernels against each other, mask by mask.
 
 #include "utils/text/line_scan.hpp"
 
@@ -12,14 +13,23 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/support/scan_model.hpp"
+#include "utils/text/window_portable.hpp"
+#if LOGTABLE_FAST_PATHS >= 2 && defined(__SSE2__)
+#include "utils/text/window_sse2.hpp"
+#define LOGTABLE_TEST_SSE2 1
+#endif
+
 namespace logtable::text::scan {
 namespace {
 
+using logtable_test::ScanModel;
 using namespace std::literals;
 
 // A text of n bytes drawn from bytes: tabs and line feeds among them, and
@@ -48,33 +58,93 @@ TEST(LineScanTest, CountsInlineAsDecodeDoes) {
   }
 }
 
-#if LOGTABLE_FAST_SCANNER
-#if defined(__x86_64__) && !defined(__POPCNT__)
 // The count for processors without the popcnt instruction, which this one
 // may have: every single bit, and random words.
 TEST(LineScanTest, CountsBitsWithoutPopcount) {
   std::mt19937_64 rng(7);
   for (int i = 0; i < 64; ++i) {
     const std::uint64_t bit = std::uint64_t{1} << i;
-    ASSERT_EQ(fast::CountWithoutPopcount(bit), 1U) << i;
-    ASSERT_EQ(fast::CountWithoutPopcount(~bit), 63U) << i;
+    ASSERT_EQ(CountWithoutPopcount(bit), 1U) << i;
+    ASSERT_EQ(CountWithoutPopcount(~bit), 63U) << i;
   }
   for (int round = 0; round < 10000; ++round) {
     const std::uint64_t x = rng();
-    ASSERT_EQ(fast::CountWithoutPopcount(x),
+    ASSERT_EQ(CountWithoutPopcount(x),
               static_cast<std::size_t>(std::popcount(x)));
   }
 }
+
+#if LOGTABLE_TEST_SSE2
+// Windows of random bytes of every class, and of every byte value: each
+// mask of SSE2's kernel is its portable twin's.
+TEST(LineScanTest, KernelsGiveTheSameMasks) {
+  std::mt19937 rng(41);
+  unsigned char bytes[64];
+  for (int round = 0; round < 4000; ++round) {
+    for (unsigned char& b : bytes) {
+      b = round % 2 == 0
+              ? static_cast<unsigned char>(rng())
+              : static_cast<unsigned char>(
+                    "a\t\n\x1B[0;m~\x7F\x01 \x80\xBF\xC2\xE1\xED\xF1\xF4"
+                        [rng() % 20]);
+    }
+    const portable::Window p(bytes);
+    const sse2::Window s(bytes);
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    ASSERT_EQ(p.Stops().tabs, s.Stops().tabs);
+    ASSERT_EQ(p.Stops().stops, s.Stops().stops);
+    ASSERT_EQ(p.Stops().high, s.Stops().high);
+    ASSERT_EQ(p.LineFeeds(), s.LineFeeds());
+    ASSERT_EQ(p.Continuation(), s.Continuation());
+    ASSERT_EQ(p.Utf8().continuation, s.Utf8().continuation);
+    ASSERT_EQ(p.Utf8().lead2, s.Utf8().lead2);
+    ASSERT_EQ(p.Utf8().lead3, s.Utf8().lead3);
+    ASSERT_EQ(p.Utf8().lead4, s.Utf8().lead4);
+    ASSERT_EQ(p.Escapes().esc, s.Escapes().esc);
+    ASSERT_EQ(p.Escapes().open, s.Escapes().open);
+    ASSERT_EQ(p.Escapes().above, s.Escapes().above);
+    ASSERT_EQ(p.Escapes().final, s.Escapes().final);
+    ASSERT_EQ(p.Plain<false>(), s.Plain<false>());
+    ASSERT_EQ(p.Plain<true>(), s.Plain<true>());
+    ASSERT_EQ(p.Unprintable(), s.Unprintable());
+  }
+  // Every byte value in every place of a window of ASCII.
+  for (int value = 0; value < 256; ++value) {
+    for (std::size_t at = 0; at < 64; ++at) {
+      std::memset(bytes, 'x', sizeof bytes);
+      bytes[at] = static_cast<unsigned char>(value);
+      const portable::Window p(bytes);
+      const sse2::Window s(bytes);
+      ASSERT_EQ(p.Stops().stops | p.Stops().high | p.Utf8().lead3 |
+                    p.Escapes().final | p.Unprintable(),
+                s.Stops().stops | s.Stops().high | s.Utf8().lead3 |
+                    s.Escapes().final | s.Unprintable())
+          << value << " at " << at;
+      ASSERT_EQ(p.Plain<true>(), s.Plain<true>()) << value << " at " << at;
+    }
+  }
+}
 #endif
+
+// The scanner over each kernel.
+template <class W>
+class ScannerTest : public testing::Test {};
+#if LOGTABLE_TEST_SSE2
+using Kernels = testing::Types<portable::Window, sse2::Window>;
+#else
+using Kernels = testing::Types<portable::Window>;
+#endif
+TYPED_TEST_SUITE(ScannerTest, Kernels);
 
 // Reads text as the aligner writes lines out, each from its start in
 // starts: a line's first stop, then the tabs of the line below, which may
 // lie blocks ahead, then the rest of the line, reading on into those
 // blocks; held to the plain twin.
+template <class W>
 void ExpectWriterAgrees(std::string_view text,
                         const std::vector<std::size_t>& starts) {
-  plain::Scanner plain_stops(text);
-  fast::Scanner writer(text);
+  ScanModel plain_stops(text);
+  BasicScanner<W, false> writer(text);
   for (std::size_t n = 0; n < starts.size(); ++n) {
     std::size_t at = starts[n];
     for (bool first = true;; first = false) {
@@ -95,13 +165,14 @@ void ExpectWriterAgrees(std::string_view text,
 
 // Reads text with both scanners, every stop and from every line's start,
 // and holds them to the same results, and to CountCharacters().
+template <class W>
 void ExpectTwinsAgree(std::string_view text) {
   SCOPED_TRACE(testing::Message()
                << "text \"" << testing::PrintToString(std::string(text))
                << "\"");
-  fast::Scanner fast_stops(text);
-  plain::Scanner plain_stops(text);
-  fast::Scanner fast_lines(text);
+  BasicScanner<W, false> fast_stops(text);
+  ScanModel plain_stops(text);
+  BasicScanner<W, false> fast_lines(text);
   const std::size_t last_lf = text.rfind('\n');
   const auto ends = [&] {
     return last_lf == std::string_view::npos ? 0 : last_lf + 1;
@@ -137,7 +208,7 @@ void ExpectTwinsAgree(std::string_view text) {
     starts.push_back(at);
     at = plain_stops.RestOfLine(at).end + 1;
   }
-  fast::Scanner back(text);
+  BasicScanner<W, false> back(text);
   const auto read_line = [&](std::size_t at) {
     for (;;) {
       const Stop f = back.NextStop(at);
@@ -154,13 +225,13 @@ void ExpectTwinsAgree(std::string_view text) {
     read_line(starts[n]);
     if (testing::Test::HasFatalFailure()) return;
   }
-  ExpectWriterAgrees(text, starts);
+  ExpectWriterAgrees<W>(text, starts);
 }
 
 // Short lines; lines of many cells across blocks of 64 bytes; long runs of
 // well-formed text of each length, so that sequences cross the blocks at
 // every place; and every class of byte.
-TEST(LineScanTest, FastTwinAgreesWithPlainOne) {
+TYPED_TEST(ScannerTest, AgreesWithTheModel) {
   std::mt19937 rng(64);
   for (const std::string_view bytes :
        {"ab\t\t\n\xC3\xA9\x80\xE2\xC1\xE0\xA0\xC0"sv,
@@ -172,8 +243,8 @@ TEST(LineScanTest, FastTwinAgreesWithPlainOne) {
         // What follows the text in its buffer is not the text's.
         const std::string buffer =
             RandomText(size, bytes, rng) + "\t\n\t\n\xC3";
-        ExpectTwinsAgree(std::string_view(buffer.data(), size));
-        if (HasFatalFailure()) return;
+        ExpectTwinsAgree<TypeParam>(std::string_view(buffer.data(), size));
+        if (this->HasFatalFailure()) return;
       }
     }
   }
@@ -182,7 +253,7 @@ TEST(LineScanTest, FastTwinAgreesWithPlainOne) {
 // Long cells of ASCII, which the fast scanner passes over 64 bytes at a
 // time, with one byte or sequence of another kind at every place: a stop,
 // well-formed and broken UTF-8, and a lead byte cut off by the end.
-TEST(LineScanTest, FastTwinAgreesOnLongCells) {
+TYPED_TEST(ScannerTest, AgreesOnLongCells) {
   for (const std::size_t size : {260, 384, 450}) {
     for (const std::string_view other :
          {"\t"sv, "\n"sv, "\xC3\xA9"sv, "\xE2\x9C\x93"sv, "\x80"sv, "\xC3"sv}) {
@@ -190,8 +261,8 @@ TEST(LineScanTest, FastTwinAgreesOnLongCells) {
         std::string buffer(size, 'x');
         buffer.replace(at, other.size(), other);
         buffer += "\t\n";
-        ExpectTwinsAgree(std::string_view(buffer.data(), size));
-        if (HasFatalFailure()) return;
+        ExpectTwinsAgree<TypeParam>(std::string_view(buffer.data(), size));
+        if (this->HasFatalFailure()) return;
       }
     }
   }
@@ -204,8 +275,8 @@ TEST(LineScanTest, FastTwinAgreesOnLongCells) {
       const std::string buffer = std::string(63, 'x') + "\t" +
                                  std::string(at - 64, 'x') + std::string(cut) +
                                  "\tx\nab\tc\n" + std::string(70, 'y');
-      ExpectTwinsAgree(buffer);
-      if (HasFatalFailure()) return;
+      ExpectTwinsAgree<TypeParam>(buffer);
+      if (this->HasFatalFailure()) return;
     }
   }
 }
@@ -215,12 +286,13 @@ TEST(LineScanTest, FastTwinAgreesOnLongCells) {
 // line then read again after the one below it, and the whole again as held
 // text that the first reading found well-formed. Each cell counts as
 // SumOutsideEscapes() of it, the obvious loop, does.
+template <class W>
 void ExpectEscapesLeftUncounted(std::string_view text) {
   SCOPED_TRACE(testing::Message()
                << "text \"" << testing::PrintToString(std::string(text))
                << "\"");
-  plain::Scanner plain_stops(text);
-  const auto expect_stop = [&](fast::EscapeScanner& s, std::size_t at) {
+  ScanModel plain_stops(text);
+  const auto expect_stop = [&](BasicScanner<W, true>& s, std::size_t at) {
     const Stop f = s.NextStop(at);
     const Stop p = plain_stops.NextStop(at);
     EXPECT_EQ(f.at, p.at) << "from " << at;
@@ -230,7 +302,7 @@ void ExpectEscapesLeftUncounted(std::string_view text) {
         << "from " << at;
     return p;
   };
-  fast::EscapeScanner first(text, false, true);
+  BasicScanner<W, true> first(text, false, true);
   std::vector<std::size_t> starts;
   for (std::size_t at = 0; at <= text.size();) {
     starts.push_back(at);
@@ -240,7 +312,7 @@ void ExpectEscapesLeftUncounted(std::string_view text) {
       at = p.at + 1;
     } while (p.tab);
   }
-  fast::EscapeScanner again(text, first.well_formed(), true);
+  BasicScanner<W, true> again(text, first.well_formed(), true);
   const auto read_line = [&](std::size_t at) {
     for (Stop p = expect_stop(again, at); p.tab;) {
       at = p.at + 1;
@@ -258,15 +330,16 @@ void ExpectEscapesLeftUncounted(std::string_view text) {
 // at a time, so that each part of a sequence meets the end of a block of 64
 // at every place, the byte after a text that ends in one included; then
 // long cells.
-TEST(LineScanTest, EscapeScannerLeavesSequencesUncounted) {
+TYPED_TEST(ScannerTest, LeavesEscapeSequencesUncounted) {
   std::mt19937 rng(27);
   for (const std::string_view bytes :
        {"\x1B[31m;a\t\n"sv, "\x1B\x1B[[]0?;m@~ !\x7F\a\\\t\n\xC3\xA9z\x80"sv}) {
     for (std::size_t size = 0; size <= 200; ++size) {
       for (int round = 0; round < 20; ++round) {
         const std::string buffer = RandomText(size, bytes, rng) + "[1m\t\n";
-        ExpectEscapesLeftUncounted(std::string_view(buffer.data(), size));
-        if (HasFatalFailure()) return;
+        ExpectEscapesLeftUncounted<TypeParam>(
+            std::string_view(buffer.data(), size));
+        if (this->HasFatalFailure()) return;
       }
     }
   }
@@ -279,7 +352,8 @@ TEST(LineScanTest, EscapeScannerLeavesSequencesUncounted) {
       buffer += "\x1B[1m\nx\ty\n\x1B[1m";
       for (std::size_t size = buffer.size() - 4; size <= buffer.size();
            ++size) {
-        ExpectEscapesLeftUncounted(std::string_view(buffer.data(), size));
+        ExpectEscapesLeftUncounted<TypeParam>(
+            std::string_view(buffer.data(), size));
       }
     }
   }
@@ -289,11 +363,9 @@ TEST(LineScanTest, EscapeScannerLeavesSequencesUncounted) {
     std::string buffer(300, 'x');
     buffer.replace(at, 4, "\x1B[1m");
     buffer += "\tx\n";
-    ExpectEscapesLeftUncounted(buffer);
+    ExpectEscapesLeftUncounted<TypeParam>(buffer);
   }
 }
-
-#endif  // LOGTABLE_FAST_SCANNER
 
 }  // namespace
 }  // namespace logtable::text::scan

@@ -30,8 +30,10 @@
 //
 //   0  the plain twins alone: memcpy and byte loops
 //   1  Writer's inline copy of short pieces (writer.hpp)
-//   2  the aligner's scanner: 64 bytes at a time into bit masks, with the
-//      processor's population count where it has one (line_scan.hpp)
+//   2  the SSE2 kernel of the aligner's scanner: the masks of 64 bytes by
+//      four comparisons a class, where the portable kernel, its twin,
+//      reads them a byte at a time (window.hpp); the processor's
+//      population count where it has one
 //
 // Unset, it is 2. CMake's LOGTABLE_FAST_PATHS (ON, OFF or a level) sets it
 // for the library and for everything that links it, since writer.hpp's

@@ -31,8 +31,8 @@
 //
 // The main path follows, top to bottom: taking pieces and lines, measuring,
 // then writing out. The scanner reads the text stop by stop, each tab and
-// line feed, and counts characters on the way (line_scan.hpp: a plain one
-// and a fast twin).
+// line feed, and counts characters on the way (line_scan.hpp, over the
+// kernel window.hpp chooses).
 
 #include "utils/text/column_aligner.hpp"
 
@@ -51,14 +51,12 @@
 
 namespace logtable::text {
 
-#if LOGTABLE_FAST_SCANNER
 // The main path's scanner, instantiated before any use of it, so that the
 // compiler reads its functions first, as it reads a class that is not a
 // template. Instantiated where the aligner first uses it, they leave their
 // callers with more instructions (bench/aligner.sh, tabline, built with
 // and without this line).
-template class scan::fast::BasicScanner<false>;
-#endif
+template class scan::BasicScanner<scan::Window, false>;
 
 namespace {
 
@@ -231,25 +229,11 @@ std::size_t CellWidthOf(std::string_view cell, std::size_t characters,
 // Whether text has a byte that is no printable ASCII, tab or line feed.
 bool HasOddBytes(std::string_view text) {
   std::size_t i = 0;
-#if LOGTABLE_FAST_SCANNER
-  // Sixteen bytes a test, as signed: those from 0x80 on are below 0x20 too.
-  // The byte loop below is its plain twin (bench/options.sh, words
-  // terminal, built with the loop alone).
-  const __m128i space = _mm_set1_epi8(0x20);
-  const __m128i tab = _mm_set1_epi8('\t');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i del = _mm_set1_epi8(0x7F);
-  for (; i + 16 <= text.size(); i += 16) {
-    const __m128i x =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
-    const __m128i stops =
-        _mm_or_si128(_mm_cmpeq_epi8(x, tab), _mm_cmpeq_epi8(x, lf));
-    const __m128i odd =
-        _mm_or_si128(_mm_andnot_si128(stops, _mm_cmplt_epi8(x, space)),
-                     _mm_cmpeq_epi8(x, del));
-    if (_mm_movemask_epi8(odd) != 0) return true;
+  // A window of 64 bytes at a time, then the bytes after the last.
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  for (; i + 64 <= text.size(); i += 64) {
+    if (scan::Window(p + i).Unprintable() != 0) return true;
   }
-#endif
   for (; i < text.size(); ++i) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80 || (IsControl(c) && c != '\t' && c != '\n')) return true;
@@ -265,11 +249,9 @@ bool MayMeasureOtherwise(std::string_view text, const AlignerSettings& s) {
   return s.escapes && text.find(kEscape) != std::string_view::npos;
 }
 
-#if LOGTABLE_FAST_SCANNER
 // Code points outside escapes, counted by the scanner's masks, where each
-// cell would otherwise be counted again by CellWidthOf(), its plain twin
-// (bench/options.sh, coloured escapes, built with and without).
-using OptionBase = scan::fast::EscapeScanner;
+// cell would otherwise be counted again by CellWidthOf().
+using OptionBase = scan::EscapeScanner;
 
 bool ScannerCountsWidths(const AlignerSettings& s) {
   return s.escapes && s.width == CellWidth::kCodePoints;
@@ -279,18 +261,6 @@ OptionBase OptionBaseOf(std::string_view s, bool well_formed,
                         const AlignerSettings& settings) {
   return {s, well_formed, ScannerCountsWidths(settings)};
 }
-#else
-using OptionBase = scan::Scanner;
-
-constexpr bool ScannerCountsWidths(const AlignerSettings& /*s*/) {
-  return false;
-}
-
-OptionBase OptionBaseOf(std::string_view s, bool well_formed,
-                        const AlignerSettings& /*settings*/) {
-  return OptionBase(s, well_formed);
-}
-#endif
 
 // The scanner of the options' paths: the characters of a stop that ends a
 // column cell are its width as the settings count it. Trailing cells are

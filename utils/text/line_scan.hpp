@@ -21,20 +21,20 @@
 // tabs alone. Untabbed() finds where the lines without a tab from a line's
 // start end, LineFeedFrom() whether a line feed is still to come, and
 // LinesEnd() where the last line that ends does. A Scanner is best read in
-// order: the fast one keeps the masks of the last two blocks of 64 bytes
-// it read.
+// order: it keeps the masks of the last two windows of 64 bytes it read.
+//
+// The scanner is written once, over the masks of a window of 64 bytes
+// (window_classes.hpp) that a kernel makes: SSE2's, or the portable one,
+// its plain twin (window.hpp chooses). Each window's classes of bytes
+// become the masks of tabs, stops, the bytes not counted and the bytes the
+// masks cannot tell (MasksOf()), and a stop's characters are its bytes
+// less those not counted. EscapeScanner, made with escapes on, leaves the
+// CSI sequences of each cell uncounted too, as SumOutsideEscapes() of
+// CountInline() does (escape_sequences.hpp), for the aligner's options.
 //
 // CountInline() counts characters with no call for every well-formed
 // sequence but the few whose second byte has a narrower range (after E0,
 // ED, F0 and F4), which go to Decode() with the bytes outside any.
-//
-// plain::Scanner is the obvious loop; fast::Scanner, beside it, makes bit
-// masks of 64 bytes at a time and reads the stops and the characters off
-// them. Level 2 of LOGTABLE_FAST_PATHS (utils/config.hpp) puts the fast one
-// to use; the tests hold both to the same results. Its twin
-// fast::EscapeScanner, made with escapes on, counts the characters of each
-// cell outside its CSI sequences instead, as SumOutsideEscapes() of
-// CountInline() does (escape_sequences.hpp), for the aligner's options.
 
 #ifndef LOGTABLE_UTILS_TEXT_LINE_SCAN_HPP_
 #define LOGTABLE_UTILS_TEXT_LINE_SCAN_HPP_
@@ -47,22 +47,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "../config.hpp"
 #include "escape_sequences.hpp"
 #include "slice.hpp"
 #include "utf8.hpp"
-
-#if LOGTABLE_FAST_PATHS >= 2 && defined(__SSE2__)
-#define LOGTABLE_FAST_SCANNER 1
-#include <emmintrin.h>
-#if defined(__x86_64__) && !defined(__POPCNT__)
-#include <cpuid.h>
-
-#include <atomic>
-#endif
-#else
-#define LOGTABLE_FAST_SCANNER 0
-#endif
+#include "window.hpp"
 
 namespace logtable::text::scan {
 
@@ -122,117 +110,6 @@ std::size_t UntabbedTo(std::string_view s, std::size_t from, std::size_t tab,
   return from;
 }
 
-namespace plain {
-
-class Scanner {
- public:
-  explicit Scanner(std::string_view s, bool /*well_formed*/ = false) : s_(s) {}
-  static bool well_formed() { return false; }
-
-  Stop NextStop(std::size_t from) {
-    std::size_t i = from;
-    while (i < s_.size() && s_[i] != '\t' && s_[i] != '\n') ++i;
-    return {i, i < s_.size() && s_[i] == '\t', CountInline(Slice(s_, from, i))};
-  }
-
-  // NextStop(), for a reader seldom called: out of line in the fast twin.
-  Stop NextStopApart(std::size_t from) { return NextStop(from); }
-
-  // The lines from `from`, a line's start, that hold no tab and end: where
-  // they end; ends() is where the last line that ends does.
-  template <class Ends>
-  std::size_t Untabbed(std::size_t from, Ends ends) const {
-    return UntabbedTo(s_, from, s_.find('\t', from), ends);
-  }
-
-  // Whether a line feed is at `from` or after it; ends() is where the last
-  // line that ends does.
-  template <class Ends>
-  bool LineFeedFrom(std::size_t from, Ends ends) const {
-    return from < ends();
-  }
-
-  // Where the last line that ends does: after the last line feed, or at 0
-  // when there is none.
-  std::size_t LinesEnd() const {
-    const std::size_t lf = s_.rfind('\n');
-    return lf == std::string_view::npos ? 0 : lf + 1;
-  }
-
-  Rest RestOfLine(std::size_t from) const {
-    std::size_t tabs = 0;
-    std::size_t i = from;
-    for (; i < s_.size() && s_[i] != '\n'; ++i) {
-      if (s_[i] == '\t') ++tabs;
-    }
-    return {i, tabs};
-  }
-
-  std::size_t TabsOfLine(std::size_t from) const {
-    return RestOfLine(from).tabs;
-  }
-
- private:
-  std::string_view s_;
-};
-
-}  // namespace plain
-
-#if LOGTABLE_FAST_SCANNER
-namespace fast {
-
-// The bits set in x. x86-64 does not promise the popcnt instruction (the
-// Debian baseline has none), so it is asked for once, at the first count,
-// and used when the processor has it; std::popcount would call a function
-// of a score of instructions without it.
-#if defined(__x86_64__) && !defined(__POPCNT__)
-inline bool HasPopcount() {
-  // 0 until asked, then 1 for no and 2 for yes; any thread may ask first,
-  // and all get the same answer.
-  static std::atomic<int> known{0};
-  int k = known.load(std::memory_order_relaxed);
-  if (k == 0) {
-    unsigned a = 0;
-    unsigned b = 0;
-    unsigned c = 0;
-    unsigned d = 0;
-    k = __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & bit_POPCNT) != 0 ? 2 : 1;
-    known.store(k, std::memory_order_relaxed);
-  }
-  return k == 2;
-}
-
-// Without the instruction: bits counted in pairs, then nibbles, then bytes,
-// which one multiplication adds up.
-inline std::size_t CountWithoutPopcount(std::uint64_t x) {
-  x -= (x >> 1) & 0x5555555555555555;
-  x = (x & 0x3333333333333333) + ((x >> 2) & 0x3333333333333333);
-  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0F;
-  return static_cast<std::size_t>((x * 0x0101010101010101) >> 56);
-}
-
-// Count(), where whether the processor has the instruction is known. The
-// asm is volatile: one that is not is a pure function of x to the
-// compiler, which may then run it before the test of popcount, on a
-// processor without the instruction too.
-inline std::size_t Count(std::uint64_t x, bool popcount) {
-  if (popcount) {
-    std::uint64_t n;
-    __asm__ volatile("popcnt %1, %0" : "=r"(n) : "rm"(x) : "cc");
-    return static_cast<std::size_t>(n);
-  }
-  return CountWithoutPopcount(x);
-}
-
-inline std::size_t Count(std::uint64_t x) { return Count(x, HasPopcount()); }
-#else
-constexpr bool HasPopcount() { return true; }
-
-inline std::size_t Count(std::uint64_t x, bool /*popcount*/ = true) {
-  return static_cast<std::size_t>(std::popcount(x));
-}
-#endif
-
 // The masks of 64 bytes, bit i for byte i.
 struct Masks {
   std::uint64_t stops = 0;  // tabs and line feeds
@@ -247,60 +124,26 @@ struct Masks {
   std::uint64_t carry = 0;
 };
 
-// The top bits of the 16 bytes x, as bits at to at + 15 of a mask of 64.
-inline std::uint64_t BitsOf(__m128i x, unsigned at) {
-  return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(x)))
-         << at;
-}
-
-// The tabs and stops of the 16 bytes x, from bit at, join m's, and their
-// bytes from 0x80 on join high.
-inline void AddStops(__m128i x, unsigned at, Masks& m, std::uint64_t& high) {
-  const __m128i tab = _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'));
-  const __m128i lf = _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'));
-  m.tabs |= BitsOf(tab, at);
-  m.stops |= BitsOf(_mm_or_si128(tab, lf), at);
-  high |= BitsOf(x, at);
-}
-
-// The masks of the 64 bytes at p, given the continuation bytes that the
-// bytes before them ask for.
-inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
-                     bool well_formed) {
+// The masks of the window w, given the continuation bytes that the bytes
+// before it ask for.
+template <class W>
+[[gnu::always_inline]] inline Masks MasksOf(const W& w, std::uint64_t carry,
+                                            bool well_formed) {
   Masks m;
-  std::uint64_t high = 0;
-  __m128i v[4];
-  for (int c = 0; c < 4; ++c) {
-    std::memcpy(&v[c], p + std::ptrdiff_t{16} * c, 16);
-    AddStops(v[c], static_cast<unsigned>(16 * c), m, high);
-  }
-  if (high == 0 && carry == 0) return m;  // ASCII
+  const StopClasses s = w.Stops();
+  m.tabs = s.tabs;
+  m.stops = s.stops;
+  if (s.high == 0 && carry == 0) return m;  // ASCII
   if (well_formed) {
-    for (int c = 0; c < 4; ++c) {
-      m.continuation |= BitsOf(_mm_cmplt_epi8(v[c], _mm_set1_epi8(-64)),
-                               static_cast<unsigned>(16 * c));
-    }
+    m.continuation = w.Continuation();
     return m;
   }
-  std::uint64_t lead2 = 0;
-  std::uint64_t lead3 = 0;
-  std::uint64_t lead4 = 0;
-  for (int c = 0; c < 4; ++c) {
-    const auto at = static_cast<unsigned>(16 * c);
-    const auto bits = [at](__m128i x) { return BitsOf(x, at); };
-    // Signed: continuation bytes are -128 to -65, C2-DF -62 to -33,
-    // E1-EF -31 to -17 with ED -19, F1-F3 -15 to -13.
-    const __m128i x = v[c];
-    const auto in = [x](int lo, int hi) {
-      return _mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(char(lo - 1))),
-                           _mm_cmplt_epi8(x, _mm_set1_epi8(char(hi + 1))));
-    };
-    m.continuation |= bits(_mm_cmplt_epi8(x, _mm_set1_epi8(-64)));
-    lead2 |= bits(in(-62, -33));
-    lead3 |= bits(
-        _mm_andnot_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(-19)), in(-31, -17)));
-    lead4 |= bits(in(-15, -13));
-  }
+  const Utf8Classes u = w.Utf8();
+  m.continuation = u.continuation;
+  const std::uint64_t high = s.high;
+  const std::uint64_t lead2 = u.lead2;
+  const std::uint64_t lead3 = u.lead3;
+  const std::uint64_t lead4 = u.lead4;
   // A lead asks for its first continuation byte, and for each further one
   // after a continuation byte; the carry holds the asks of the last leads
   // of the 64 before: bit 0 for byte 0, bit 1 for byte 1 after one there,
@@ -336,29 +179,22 @@ inline Masks MasksOf(const unsigned char* p, std::uint64_t carry,
 // an ESC that begins no CSI (an OSC, an ESC of its own), a sequence broken
 // off by a byte that is no final one (an intermediate byte among them): odd
 // there, at the byte that ends it.
-inline Masks EscapeMasksOf(const unsigned char* p, const unsigned char* next,
-                           std::uint64_t carry, bool well_formed) {
+template <class W>
+[[gnu::always_inline]] inline Masks EscapeMasksOf(const W& w,
+                                                  const unsigned char* next,
+                                                  std::uint64_t carry,
+                                                  bool well_formed) {
   Masks m;
-  std::uint64_t high = 0;
-  std::uint64_t esc = 0;
-  std::uint64_t open = 0;   // '['
-  std::uint64_t above = 0;  // 0x30-0x7E: parameter and final bytes
-  std::uint64_t final = 0;  // 0x40-0x7E
-  for (int c = 0; c < 4; ++c) {
-    const auto at = static_cast<unsigned>(16 * c);
-    const auto bits = [at](__m128i y) { return BitsOf(y, at); };
-    __m128i x;
-    std::memcpy(&x, p + std::ptrdiff_t{16} * c, 16);
-    AddStops(x, at, m, high);
-    esc |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8(kEscape)));
-    open |= bits(_mm_cmpeq_epi8(x, _mm_set1_epi8('[')));
-    // One up, signed: 0x30-0x7E are 0x31-0x7F, and 0x40-0x7E 0x41-0x7F.
-    const __m128i up = _mm_add_epi8(x, _mm_set1_epi8(1));
-    above |= bits(_mm_cmpgt_epi8(up, _mm_set1_epi8(0x30)));
-    final |= bits(_mm_cmpgt_epi8(up, _mm_set1_epi8(0x40)));
-  }
-  if (high != 0 || (carry & 7) != 0) {
-    const Masks sequences = MasksOf(p, carry & 7, well_formed);
+  const StopClasses s = w.Stops();
+  m.tabs = s.tabs;
+  m.stops = s.stops;
+  const EscapeClasses e = w.Escapes();
+  const std::uint64_t esc = e.esc;
+  const std::uint64_t open = e.open;
+  const std::uint64_t above = e.above;
+  const std::uint64_t final = e.final;
+  if (s.high != 0 || (carry & 7) != 0) {
+    const Masks sequences = MasksOf(w, carry & 7, well_formed);
     m.continuation = sequences.continuation;
     m.odd = sequences.odd;
     m.carry = sequences.carry;
@@ -382,14 +218,14 @@ inline Masks EscapeMasksOf(const unsigned char* p, const unsigned char* next,
   return m;
 }
 
-// plain::Scanner, reading masks instead of bytes. Measured by bench/run.sh:
-// its level1 column is the count of a build at level 1, the plain scanner,
-// over one at level 2, by callgrind, on 1 MiB of each shape. It gains most
-// on long cells, and least on rows of many tabs and on text without tabs.
+// The scanner over the windows of kernel W. Its SSE2 kernel is measured by
+// bench/run.sh: its level1 column is the count of a build at level 1, the
+// portable kernel, over one at level 2, by callgrind, on 1 MiB of each
+// shape.
 //
-// BasicScanner<true> can count the characters of each cell outside its CSI
-// sequences instead, when made with escapes on (AddEscapes()).
-template <bool kEscapes>
+// With kEscapes, it can count the characters of each cell outside its CSI
+// sequences instead, when made with escapes on.
+template <class W, bool kEscapes>
 class BasicScanner {
  public:
   // A text whose column cells a scanner has read before, finding all
@@ -423,8 +259,9 @@ class BasicScanner {
     return NextStop(from);
   }
 
-  // plain::Scanner::Untabbed(), from the masks when a tab is in the 64
-  // bytes of the last stop.
+  // The lines from `from`, a line's start, that hold no tab and end: where
+  // they end; ends() is where the last line that ends does. From the masks
+  // when a tab is in the 64 bytes of the last stop.
   template <class Ends>
   std::size_t Untabbed(std::size_t from, Ends ends) {
     const std::size_t off = from - base_;
@@ -441,8 +278,9 @@ class BasicScanner {
     return UntabbedTo(s, from, s.find('\t', from), ends);
   }
 
-  // plain::Scanner::LineFeedFrom(), from the masks when the 64 bytes of
-  // the last stop tell.
+  // Whether a line feed is at `from` or after it; ends() is where the last
+  // line that ends does. From the masks when the 64 bytes of the last stop
+  // tell.
   template <class Ends>
   bool LineFeedFrom(std::size_t from, Ends ends) const {
     const std::size_t off = from - base_;
@@ -453,12 +291,10 @@ class BasicScanner {
     return from < ends();
   }
 
-  // plain::Scanner::LinesEnd(), 64 bytes at a time from the end: the bytes
-  // after the last 64 that begin at a multiple of 64 one by one, then the
-  // line feeds of each 64 before them, masks that are not kept. It gains on
-  // a piece that is one long line of tabs; where the last line feed is near
-  // the end, as in every other shape, it costs what the plain twin's byte
-  // loop does (bench/aligner.sh, tabline, the builds with each).
+  // Where the last line that ends does: after the last line feed, or at 0
+  // when there is none. 64 bytes at a time from the end: the bytes after
+  // the last 64 that begin at a multiple of 64 one by one, then the line
+  // feeds of each 64 before them, masks that are not kept.
   std::size_t LinesEnd() const {
     std::size_t base = size_ & ~std::size_t{63};
     for (std::size_t i = size_; i > base; --i) {
@@ -466,15 +302,7 @@ class BasicScanner {
     }
     while (base > 0) {
       base -= 64;
-      std::uint64_t lfs = 0;
-      for (int c = 0; c < 4; ++c) {
-        __m128i v;
-        std::memcpy(&v, p_ + base + std::size_t{16} * static_cast<unsigned>(c),
-                    16);
-        lfs |= BitsOf(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')),
-                      static_cast<unsigned>(16 * c));
-      }
-      if (lfs != 0) {
+      if (const std::uint64_t lfs = W(p_ + base).LineFeeds(); lfs != 0) {
         return base + 64 - static_cast<std::size_t>(std::countl_zero(lfs));
       }
     }
@@ -594,22 +422,9 @@ class BasicScanner {
   }
 
   // Whether the 64 bytes at p hold no tab, no line feed and no byte
-  // outside ASCII (and, for the twin that can count escapes, no ESC): the
-  // top bit of each byte and of each comparison's, gathered.
+  // outside ASCII (and, for the twin that can count escapes, no ESC).
   static bool Plain(const unsigned char* p) {
-    __m128i any = _mm_setzero_si128();
-    for (int c = 0; c < 4; ++c) {
-      __m128i v;
-      std::memcpy(&v, p + std::ptrdiff_t{16} * c, 16);
-      any = _mm_or_si128(
-          any, _mm_or_si128(
-                   v, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
-                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
-      if constexpr (kEscapes) {
-        any = _mm_or_si128(any, _mm_cmpeq_epi8(v, _mm_set1_epi8(kEscape)));
-      }
-    }
-    return _mm_movemask_epi8(any) == 0;
+    return W(p).template Plain<kEscapes>();
   }
 
   Stop Finish(std::size_t from, std::size_t at, std::uint64_t odd,
@@ -636,10 +451,15 @@ class BasicScanner {
   // (bench/options.sh, coloured escapes, built with Count() instead).
   std::size_t Bits(std::uint64_t x) const {
     if constexpr (kEscapes) {
-      return Count(x, escapes_.popcount);
+      return W::Count(x, escapes_.popcount);
     } else {
       return Count(x);
     }
+  }
+
+  // The bits set in x, asking whether the processor counts them.
+  static std::size_t Count(std::uint64_t x) {
+    return W::Count(x, W::HasPopcount());
   }
 
   // The masks of the 64 bytes at base, made once: with the carry of the
@@ -675,7 +495,7 @@ class BasicScanner {
     }
     if constexpr (kEscapes) {
       if (escapes_.on) {
-        m_ = EscapeMasksOf(p, base + 64 < size_ ? p_ + base + 64 : nullptr,
+        m_ = EscapeMasksOf(W(p), base + 64 < size_ ? p_ + base + 64 : nullptr,
                            carry, well_formed_);
         // A sequence that goes on from the 64 bytes before is known to if
         // they were read just before, and not to at the text's start or
@@ -686,10 +506,10 @@ class BasicScanner {
           m_.odd |= 1;
         }
       } else {
-        m_ = MasksOf(p, carry, well_formed_);
+        m_ = MasksOf(W(p), carry, well_formed_);
       }
     } else {
-      m_ = MasksOf(p, carry, well_formed_);
+      m_ = MasksOf(W(p), carry, well_formed_);
     }
   }
 
@@ -709,21 +529,15 @@ class BasicScanner {
   struct NoEscapes {};
   struct Escapes {
     bool on = false;
-    bool popcount = HasPopcount();
+    bool popcount = W::HasPopcount();
     std::size_t passed_to = 0;  // where PastPlain() stopped last
   };
   [[no_unique_address]] std::conditional_t<kEscapes, Escapes, NoEscapes>
       escapes_;
 };
 
-using Scanner = BasicScanner<false>;
-using EscapeScanner = BasicScanner<true>;
-
-}  // namespace fast
-using fast::Scanner;
-#else
-using plain::Scanner;
-#endif
+using Scanner = BasicScanner<Window, false>;
+using EscapeScanner = BasicScanner<Window, true>;
 
 }  // namespace logtable::text::scan
 
