@@ -302,7 +302,7 @@ void ExpectEscapesLeftUncounted(std::string_view text) {
         << "from " << at;
     return p;
   };
-  BasicScanner<W, true> first(text, false, true);
+  BasicScanner<W, true> first(text, false, W::HasPopcount(), true);
   std::vector<std::size_t> starts;
   for (std::size_t at = 0; at <= text.size();) {
     starts.push_back(at);
@@ -312,7 +312,8 @@ void ExpectEscapesLeftUncounted(std::string_view text) {
       at = p.at + 1;
     } while (p.tab);
   }
-  BasicScanner<W, true> again(text, first.well_formed(), true);
+  BasicScanner<W, true> again(text, first.well_formed(), W::HasPopcount(),
+                              true);
   const auto read_line = [&](std::size_t at) {
     for (Stop p = expect_stop(again, at); p.tab;) {
       at = p.at + 1;

@@ -3,6 +3,36 @@
 
 // How the aligner works.
 //
+// Words, each for one idea:
+//
+//   cell          the text between two stops of a line (tabs, its line
+//                 feed, or the text's start and end)
+//   column cell   a cell that a tab ends; a line's k-th is in column k
+//   trailing cell the text after a line's last tab: never measured, never
+//                 padded
+//   block         a maximal run of adjacent lines that each have a column
+//                 cell in column k; its cells share one width
+//   characters    what the scanner counts of a cell (code points, or, under
+//                 the options, terminal columns or code points outside
+//                 escapes)
+//   width         the columns a block's cells are padded to: its widest
+//                 cell's characters plus padding, at least min_width
+//   padding run   the pad_char written after a cell, up to its width
+//
+// The two passes, over the lines with a tab held until a line without
+// one, or Flush(), ends every block:
+//
+//   take:      for each line with a tab, as it comes
+//                for each column cell k: widen the block of column k that
+//                  comes down from the line above, or start one
+//                hold the line's bytes
+//   write out: for each line held, from the top, numbering the blocks
+//                again in the same order
+//                for each column cell k: the bar, the cell, the padding
+//                  run up to the width of its block
+//                the trailing cell and the line feed
+//              then the line without a tab, from the caller's bytes
+//
 // Text comes in pieces, and is taken a line at a time. A line with a tab is
 // held, and measured as it is taken: each of its column cells in a block
 // from the line above widens that block. Whether a cell that starts a
@@ -29,10 +59,10 @@
 // write: the line is measured when it ends, by the short write that ends
 // it when that one comes.
 //
-// The main path follows, top to bottom: taking pieces and lines, measuring,
-// then writing out. The scanner reads the text stop by stop, each tab and
-// line feed, and counts characters on the way (line_scan.hpp, over the
-// kernel window.hpp chooses).
+// The scanner reads the text stop by stop, each tab and line feed, and
+// counts characters on the way (line_scan.hpp, over the kernel window.hpp
+// chooses). The options' helpers come first below, then the main path, top
+// to bottom: taking pieces and lines, measuring, then writing out.
 
 #include "utils/text/column_aligner.hpp"
 
@@ -257,9 +287,9 @@ bool ScannerCountsWidths(const AlignerSettings& s) {
   return s.escapes && s.width == CellWidth::kCodePoints;
 }
 
-OptionBase OptionBaseOf(std::string_view s, bool well_formed,
+OptionBase OptionBaseOf(std::string_view s, bool well_formed, bool popcount,
                         const AlignerSettings& settings) {
-  return {s, well_formed, ScannerCountsWidths(settings)};
+  return {s, well_formed, popcount, ScannerCountsWidths(settings)};
 }
 
 // The scanner of the options' paths: the characters of a stop that ends a
@@ -268,9 +298,9 @@ OptionBase OptionBaseOf(std::string_view s, bool well_formed,
 // escapes are as wide as they have characters.
 class OptionScanner : public OptionBase {
  public:
-  OptionScanner(std::string_view s, bool well_formed,
+  OptionScanner(std::string_view s, bool well_formed, bool popcount,
                 const AlignerSettings& settings)
-      : OptionBase(OptionBaseOf(s, well_formed, settings)),
+      : OptionBase(OptionBaseOf(s, well_formed, popcount, settings)),
         s_(s),
         settings_(&settings),
         measure_(!ScannerCountsWidths(settings) &&
@@ -374,15 +404,18 @@ template <class Scanner>
 Scanner ColumnAligner::ScannerOf(std::string_view text,
                                  bool well_formed) const {
   if constexpr (kHonoursOptions<Scanner>) {
-    return Scanner(text, well_formed, settings_);
+    return Scanner(text, well_formed, popcount_, settings_);
   } else {
-    return Scanner(text, well_formed);
+    return Scanner(text, well_formed, popcount_);
   }
 }
 
 ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings,
                              const Paths* paths)
-    : out_(out), settings_(settings), paths_(paths) {
+    : out_(out),
+      settings_(settings),
+      paths_(paths),
+      popcount_(scan::Window::HasPopcount()) {
   // The first padding run, filled in the room inside: Assign() would call
   // out to the buffer's growing for room it has.
   static_assert(kFirstPadding <= 64);

@@ -319,6 +319,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   io::Writer& out_;
   const AlignerSettings settings_;
   const Paths* const paths_;  // null when every option is off
+  const bool popcount_;       // the processor counts bits, asked once
   // The buffers begin inside the aligner, so that a short table needs no
   // heap.
   io::SmallBuffer<char, 256> text_;  // collected lines not written out yet

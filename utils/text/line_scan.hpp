@@ -230,14 +230,18 @@ class BasicScanner {
  public:
   // A text whose column cells a scanner has read before, finding all
   // well-formed (well_formed() of that scanner), is read again with
-  // continuation bytes alone.
-  explicit BasicScanner(std::string_view s, bool well_formed = false)
+  // continuation bytes alone. popcount is W::HasPopcount(), which a maker
+  // of many scanners asks once.
+  explicit BasicScanner(std::string_view s, bool well_formed = false,
+                        bool popcount = W::HasPopcount())
       : p_(reinterpret_cast<const unsigned char*>(s.data())),
         size_(s.size()),
-        well_formed_(well_formed) {}
+        well_formed_(well_formed),
+        popcount_(popcount) {}
 
-  BasicScanner(std::string_view s, bool well_formed,
-               bool escapes) requires kEscapes : BasicScanner(s, well_formed) {
+  BasicScanner(std::string_view s, bool well_formed, bool popcount,
+               bool escapes) requires kEscapes
+      : BasicScanner(s, well_formed, popcount) {
     if constexpr (kEscapes) escapes_.on = escapes;
   }
 
@@ -416,7 +420,9 @@ class BasicScanner {
   // block it stops at is kept as one that none goes on in.
   [[gnu::noinline]] std::size_t PastPlain(std::size_t base) {
     if (m_.carry != 0) return base;
-    while (base + 64 < size_ && Plain(p_ + base)) base += 64;
+    const unsigned char* const p = p_;
+    const std::size_t size = size_;
+    while (base + 64 < size && Plain(p + base)) base += 64;
     if constexpr (kEscapes) escapes_.passed_to = base;
     return base;
   }
@@ -446,21 +452,10 @@ class BasicScanner {
     return CountInline(bytes);
   }
 
-  // Count() of the bits of a stop's span. With escapes, where most stops
-  // count bits, HasPopcount() is kept rather than asked at each count
-  // (bench/options.sh, coloured escapes, built with Count() instead).
-  std::size_t Bits(std::uint64_t x) const {
-    if constexpr (kEscapes) {
-      return W::Count(x, escapes_.popcount);
-    } else {
-      return Count(x);
-    }
-  }
+  std::size_t Bits(std::uint64_t x) const { return Count(x); }
 
-  // The bits set in x, asking whether the processor counts them.
-  static std::size_t Count(std::uint64_t x) {
-    return W::Count(x, W::HasPopcount());
-  }
+  // The bits set in x, as the processor counts them.
+  std::size_t Count(std::uint64_t x) const { return W::Count(x, popcount_); }
 
   // The masks of the 64 bytes at base, made once: with the carry of the
   // 64 before when those were made last, none when reading begins here. A
@@ -516,6 +511,7 @@ class BasicScanner {
   const unsigned char* p_;
   std::size_t size_;
   bool well_formed_;
+  bool popcount_;  // the processor has popcnt
   bool odd_seen_ = false;
   std::size_t base_ = static_cast<std::size_t>(-64);  // of m_
   Masks m_;
@@ -524,12 +520,10 @@ class BasicScanner {
   // The last bytes of the text, padded: a member, since a local array
   // would bring the stack protector's check into LoadOther().
   unsigned char last_[64];
-  // The twin that counts escapes: whether they are on, and HasPopcount()
-  // kept, read at each stop from here rather than from its atomic.
+  // The twin that counts escapes: whether they are on.
   struct NoEscapes {};
   struct Escapes {
     bool on = false;
-    bool popcount = W::HasPopcount();
     std::size_t passed_to = 0;  // where PastPlain() stopped last
   };
   [[no_unique_address]] std::conditional_t<kEscapes, Escapes, NoEscapes>
