@@ -114,7 +114,6 @@ case $mode in
 ./usr/include/logtable/utils/io/stdout.hpp
 ./usr/include/logtable/utils/io/writer.hpp
 ./usr/include/logtable/utils/system/log_model.hpp
-./usr/include/logtable/utils/text/block_numbers.hpp
 ./usr/include/logtable/utils/text/column_aligner.hpp
 ./usr/include/logtable/utils/text/format.hpp
 ./usr/include/logtable/utils/text/terminal_width.hpp

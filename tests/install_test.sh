@@ -31,9 +31,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/support/quiet.sh"
 
 headers="config.hpp io/buffer.hpp io/buffered_writer.hpp io/stdout.hpp
-io/writer.hpp system/log_model.hpp text/block_numbers.hpp
-text/column_aligner.hpp text/format.hpp text/terminal_width.hpp text/utf8.hpp
-version.hpp"
+io/writer.hpp system/log_model.hpp text/column_aligner.hpp text/format.hpp
+text/terminal_width.hpp text/utf8.hpp version.hpp"
 
 # The library folder of the build, lib/ or a multiarch one.
 libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:[A-Z]*=//p' "$build/CMakeCache.txt")

@@ -62,7 +62,7 @@ check_rpm "${rpms[1]}" "/usr/lib64/${so%.*}
 /usr/share/licenses/logtable-libs/LICENSE" \
   /usr/share/licenses/logtable-libs/LICENSE
 headers=$(rpm -qpl "${rpms[2]}" | grep '^/usr/include/' | sort)
-[[ $(grep -c '\.hpp$' <<<"$headers") == 12 ]] ||
+[[ $(grep -c '\.hpp$' <<<"$headers") == 11 ]] ||
   { printf 'logtable-devel headers:\n%s\n' "$headers"; exit 1; }
 check_rpm "${rpms[2]}" "$headers
 /usr/lib64/cmake/logtable

@@ -70,9 +70,11 @@
 #include <cassert>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <utility>
 
+#include "utils/text/aligner_core.hpp"
 #include "utils/text/escape_sequences.hpp"
 #include "utils/text/line_scan.hpp"
 #include "utils/text/slice.hpp"
@@ -147,6 +149,11 @@ bool EndsInNextPiece(std::span<const std::string_view> pieces, std::size_t& p) {
   }
   return false;
 }
+
+// The Writer's inline copy of short pieces, for the held text.
+struct WriterCopy : io::Writer {
+  using io::Writer::Copy;
+};
 
 // The options.
 
@@ -340,7 +347,7 @@ constexpr bool CellBefore(bool option_cells, bool bar, std::size_t k) {
 
 // What the main path reads of the settings, in a copy of its own: small
 // enough for registers.
-struct ColumnAligner::Layout {
+struct AlignerCore::Layout {
   std::size_t min_width;
   std::size_t padding;
   bool bars;
@@ -349,29 +356,29 @@ struct ColumnAligner::Layout {
 };
 
 struct ColumnAligner::Paths {
-  std::error_code (*take_lines)(ColumnAligner&, Place&);
-  bool (*measure_open_line)(ColumnAligner&);
-  std::error_code (*write_out)(ColumnAligner&);
+  std::error_code (*take_lines)(AlignerCore&, AlignerCore::Place&);
+  bool (*measure_open_line)(AlignerCore&);
+  std::error_code (*write_out)(AlignerCore&);
 };
 
 // Out of the way of any program whose options are all off when it is
 // compiled: only the constructor's inline test calls this.
-const ColumnAligner::Paths* ColumnAligner::OptionPaths() {
+const ColumnAligner::Paths* AlignerCore::OptionPaths() {
   // Each text goes the main path when the options change nothing of it,
   // nor of the last line's cells that its first line may measure again.
   static constexpr Paths kPaths{
-      [](ColumnAligner& a, Place& place) {
+      [](AlignerCore& a, Place& place) {
         return a.NeedsOptionsToTake(place.bytes())
                    ? a.TakeLinesWith<OptionScanner>(place)
                    : a.TakeLinesWith<scan::Scanner>(place);
       },
-      [](ColumnAligner& a) {
+      [](AlignerCore& a) {
         return a.NeedsOptionsToTake(
                    Slice(a.text_.view(), a.open_at_, a.text_.size()))
                    ? a.MeasureOpenLineWith<OptionScanner>()
                    : a.MeasureOpenLineWith<scan::Scanner>();
       },
-      [](ColumnAligner& a) {
+      [](AlignerCore& a) {
         return a.NeedsOptions(a.text_.view()) ? a.WriteOutWith<OptionScanner>()
                                               : a.WriteOutWith<scan::Scanner>();
       },
@@ -381,7 +388,7 @@ const ColumnAligner::Paths* ColumnAligner::OptionPaths() {
 
 // The cells of the last line taken that start blocks the next line may
 // reach, held by now.
-std::string_view ColumnAligner::LastCells() const {
+std::string_view AlignerCore::LastCells() const {
   const std::size_t end = std::min(new_cells_end_, text_.size());
   assert(end == new_cells_end_ && "the last line is held");
   return Slice(text_.view(), std::min(new_cells_, end), end);
@@ -390,19 +397,18 @@ std::string_view ColumnAligner::LastCells() const {
 // Whether the options change how text is measured or written: an option
 // that writes cells otherwise, or cells that may take another width than
 // their characters.
-bool ColumnAligner::NeedsOptions(std::string_view text) const {
+bool AlignerCore::NeedsOptions(std::string_view text) const {
   return settings_.WritesOtherwise() || MayMeasureOtherwise(text, settings_);
 }
 
 // The same for lines to take, whose first may measure again the cells of
 // the last line taken.
-bool ColumnAligner::NeedsOptionsToTake(std::string_view text) const {
+bool AlignerCore::NeedsOptionsToTake(std::string_view text) const {
   return NeedsOptions(text) || MayMeasureOtherwise(LastCells(), settings_);
 }
 
 template <class Scanner>
-Scanner ColumnAligner::ScannerOf(std::string_view text,
-                                 bool well_formed) const {
+Scanner AlignerCore::ScannerOf(std::string_view text, bool well_formed) const {
   if constexpr (kHonoursOptions<Scanner>) {
     return Scanner(text, well_formed, popcount_, settings_);
   } else {
@@ -410,8 +416,8 @@ Scanner ColumnAligner::ScannerOf(std::string_view text,
   }
 }
 
-ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings,
-                             const Paths* paths)
+AlignerCore::AlignerCore(io::Writer& out, const AlignerSettings& settings,
+                         const Paths* paths)
     : out_(out),
       settings_(settings),
       paths_(paths),
@@ -423,11 +429,45 @@ ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings,
   pad_.Extend(kFirstPadding);
 }
 
-ColumnAligner::~ColumnAligner() { (void)Flush(); }
+// The aligner, a Writer: its state, the core, in the block inside it.
+
+AlignerCore& AlignerCore::Of(ColumnAligner& aligner) {
+  return *std::launder(reinterpret_cast<AlignerCore*>(aligner.state_));
+}
+
+ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings,
+                             const Paths* paths) {
+  static_assert(sizeof(AlignerCore) <= kStateSize &&
+                    alignof(AlignerCore) <= alignof(std::max_align_t),
+                "the core fits the block inside the aligner");
+  new (state_) AlignerCore(out, settings, paths);
+}
+
+ColumnAligner::~ColumnAligner() {
+  (void)Flush();
+  AlignerCore::Of(*this).~AlignerCore();
+}
+
+const ColumnAligner::Paths* ColumnAligner::OptionPaths() {
+  return AlignerCore::OptionPaths();
+}
+
+io::WriteResult ColumnAligner::DoWrite(std::string_view bytes) {
+  return AlignerCore::Of(*this).DoWrite(bytes);
+}
+
+io::WriteResult ColumnAligner::WriteGathered(
+    std::span<const std::string_view> pieces) {
+  return AlignerCore::Of(*this).WriteGathered(pieces);
+}
+
+std::error_code ColumnAligner::DoFlush() {
+  return AlignerCore::Of(*this).DoFlush();
+}
 
 // Taking text.
 
-io::WriteResult ColumnAligner::DoWrite(std::string_view bytes) {
+inline io::WriteResult AlignerCore::DoWrite(std::string_view bytes) {
   // error_ is clear here, and goes back as the success it is: cheaper than
   // making one, which calls into the library.
   if (!writing_ && !error_ && TakeShort(bytes)) return {bytes.size(), error_};
@@ -442,7 +482,7 @@ io::WriteResult ColumnAligner::DoWrite(std::string_view bytes) {
 // end no line and fit in the room there is: copied to the held text, and
 // measured with their line when it ends. False, with nothing done, for
 // any others.
-inline bool ColumnAligner::TakeShort(std::string_view bytes) {
+inline bool AlignerCore::TakeShort(std::string_view bytes) {
   const std::size_t n = bytes.size();
   const std::size_t room = text_.capacity() - text_.size();
   if (n - 1 < kTinyWrite) {
@@ -471,7 +511,7 @@ inline bool ColumnAligner::TakeShort(std::string_view bytes) {
 // DoWrite()'s, which keeps the program small. Before the last piece, only
 // for a line with a tab: one without may go out from the caller's bytes,
 // if the next piece begins with its line feed.
-bool ColumnAligner::TakeShortEnd(std::string_view bytes, bool last) {
+bool AlignerCore::TakeShortEnd(std::string_view bytes, bool last) {
   // Not searched for a tab when too long to be taken anyway.
   if (!last && (bytes.size() > kShortWrite ||
                 std::memchr(bytes.data(), '\t', bytes.size()) == nullptr)) {
@@ -481,14 +521,14 @@ bool ColumnAligner::TakeShortEnd(std::string_view bytes, bool last) {
 }
 
 // Copies bytes that fit in the room there is to the held line.
-inline void ColumnAligner::HoldShort(std::string_view bytes) {
-  Copy(text_.data() + text_.size(), bytes);
+inline void AlignerCore::HoldShort(std::string_view bytes) {
+  WriterCopy::Copy(text_.data() + text_.size(), bytes);
   TakeIn(bytes.size());
 }
 
 // The next n bytes of the room, filled, join the held line, which they
 // begin if none is held.
-inline void ColumnAligner::TakeIn(std::size_t n) {
+inline void AlignerCore::TakeIn(std::size_t n) {
   if (!open_) {
     open_ = true;
     open_at_ = text_.size();
@@ -503,11 +543,11 @@ inline void ColumnAligner::TakeIn(std::size_t n) {
 // short and ends no line, is copied too. Anything else goes the way of a
 // piece: the lines without a tab that begin in a write go out as its
 // piece's do.
-void ColumnAligner::WriteOne(std::string_view bytes) {
+void AlignerCore::WriteOne(std::string_view bytes) {
   long_write_ = TakeLong(bytes);
 }
 
-inline io::WriteResult ColumnAligner::TakeLong(std::string_view bytes) {
+inline io::WriteResult AlignerCore::TakeLong(std::string_view bytes) {
   std::size_t taken = 0;
   if (!writing_ && !error_ && bytes.size() - 1 < kShortWrite &&
       bytes.size() <= text_.capacity() - text_.size()) {
@@ -537,7 +577,7 @@ inline io::WriteResult ColumnAligner::TakeLong(std::string_view bytes) {
   return {taken + r.written, r.error};
 }
 
-io::WriteResult ColumnAligner::WriteGathered(
+io::WriteResult AlignerCore::WriteGathered(
     std::span<const std::string_view> pieces) {
   if (writing_) return {0, io::ReentrantWrite()};
   if (error_) return {0, error_};
@@ -553,8 +593,8 @@ io::WriteResult ColumnAligner::WriteGathered(
 
 // Takes the pieces, of total bytes, line by line; taken counts what was
 // taken, all of it unless a failure stopped it.
-std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
-                                    std::size_t total, std::size_t& taken) {
+std::error_code AlignerCore::Take(std::span<const std::string_view> pieces,
+                                  std::size_t total, std::size_t& taken) {
   Place place{pieces, total, text_.size()};
   std::error_code e;
   while (!e && place.piece < pieces.size()) {
@@ -577,7 +617,7 @@ std::error_code ColumnAligner::Take(std::span<const std::string_view> pieces,
 
 // The unfinished line held goes on at the start of this piece: up to its
 // line feed, or through the piece.
-std::error_code ColumnAligner::GoOn(Place& place) {
+std::error_code AlignerCore::GoOn(Place& place) {
   const std::string_view piece = place.bytes();
   const auto* lf = static_cast<const char*>(
       std::memchr(piece.data() + place.at, '\n', piece.size() - place.at));
@@ -595,14 +635,14 @@ std::error_code ColumnAligner::GoOn(Place& place) {
 // The unfinished line held has ended with the line feed held last:
 // measures it, and if it has no tab, writes out everything, itself
 // included.
-std::error_code ColumnAligner::EndOpenLine() {
+std::error_code AlignerCore::EndOpenLine() {
   if (!MeasureOpenLine()) return io::OutOfMemory();
   return last_ > 0 ? std::error_code() : WriteOut();
 }
 
 // Measures the unfinished line held, which ends the held text, and takes
 // it as finished; false when memory runs out.
-bool ColumnAligner::MeasureOpenLine() {
+bool AlignerCore::MeasureOpenLine() {
   if (paths_ != nullptr) [[unlikely]] {
     return paths_->measure_open_line(*this);
   }
@@ -610,7 +650,7 @@ bool ColumnAligner::MeasureOpenLine() {
 }
 
 template <class Scanner>
-bool ColumnAligner::MeasureOpenLineWith() {
+bool AlignerCore::MeasureOpenLineWith() {
   open_ = false;
   // Read by itself, so that its masks begin where it does.
   auto line = ScannerOf<Scanner>(Slice(text_.view(), open_at_, text_.size()));
@@ -624,7 +664,7 @@ bool ColumnAligner::MeasureOpenLineWith() {
 // in one write, after all that is held; a line the piece ends inside is
 // held, unless it has no tab and its line feed begins the next piece with
 // a byte in it.
-std::error_code ColumnAligner::TakeLines(Place& place) {
+std::error_code AlignerCore::TakeLines(Place& place) {
   if (paths_ != nullptr) [[unlikely]] {
     return paths_->take_lines(*this, place);
   }
@@ -632,7 +672,7 @@ std::error_code ColumnAligner::TakeLines(Place& place) {
 }
 
 template <class Scanner>
-std::error_code ColumnAligner::TakeLinesWith(Place& place) {
+std::error_code AlignerCore::TakeLinesWith(Place& place) {
   const std::string_view piece = place.bytes();
   auto lines = ScannerOf<Scanner>(piece);
   // Where the last line that ends in this piece ends: looked for once, if
@@ -675,8 +715,8 @@ std::error_code ColumnAligner::TakeLinesWith(Place& place) {
 // them held first, or those lines alone when nothing else is, from the
 // piece, with the masks its scanner has made.
 template <class Scanner>
-std::error_code ColumnAligner::WriteOutBefore(Scanner& lines, Place& place,
-                                              Runs& runs) {
+std::error_code AlignerCore::WriteOutBefore(Scanner& lines, Place& place,
+                                            Runs& runs) {
   if (runs.tabbed < place.at && text_.empty()) {
     const std::size_t from = std::exchange(runs.tabbed, place.at);
     return WriteOut(lines, place.bytes(), from, place.at);
@@ -689,8 +729,8 @@ std::error_code ColumnAligner::WriteOutBefore(Scanner& lines, Place& place,
 // and its line feed begins the next piece with a byte in it; then it goes
 // out, after all that is held, and taking goes on after that line feed.
 template <class Scanner>
-std::error_code ColumnAligner::TakeCutLine(Scanner& lines, Place& place,
-                                           Runs& runs, bool tab) {
+std::error_code AlignerCore::TakeCutLine(Scanner& lines, Place& place,
+                                         Runs& runs, bool tab) {
   const std::string_view piece = place.bytes();
   std::size_t lf_piece = place.piece;
   if (!tab && EndsInNextPiece(place.pieces, lf_piece)) {
@@ -710,7 +750,7 @@ std::error_code ColumnAligner::TakeCutLine(Scanner& lines, Place& place,
 }
 
 // The end of the piece: what is left of both runs goes out or is held.
-std::error_code ColumnAligner::EndPiece(Place& place, Runs& runs) {
+std::error_code AlignerCore::EndPiece(Place& place, Runs& runs) {
   if (!WriteUntabbed(place, runs)) return TakeWriteError();
   if (!HoldTabbed(place, runs)) return io::OutOfMemory();
   place.Next();
@@ -719,7 +759,7 @@ std::error_code ColumnAligner::EndPiece(Place& place, Runs& runs) {
 
 // Holds the lines with a tab up to place.at; on failure, taking stops
 // before them.
-inline bool ColumnAligner::HoldTabbed(Place& place, Runs& runs) {
+inline bool AlignerCore::HoldTabbed(Place& place, Runs& runs) {
   const std::size_t at = place.at;
   if (runs.tabbed == at) return true;
   if (!Hold(Slice(place.bytes(), runs.tabbed, at), place.slack(at))) {
@@ -732,7 +772,7 @@ inline bool ColumnAligner::HoldTabbed(Place& place, Runs& runs) {
 
 // Writes the lines without a tab up to place.at, in one write; on failure,
 // taking stops before them.
-inline bool ColumnAligner::WriteUntabbed(Place& place, Runs& runs) {
+inline bool AlignerCore::WriteUntabbed(Place& place, Runs& runs) {
   const std::size_t at = place.at;
   if (runs.untabbed < at &&
       !Emit(out_, Slice(place.bytes(), runs.untabbed, at))) {
@@ -749,9 +789,9 @@ inline bool ColumnAligner::WriteUntabbed(Place& place, Runs& runs) {
 // measured again and their blocks numbered. end is where its line feed is, or
 // the text's end. False when memory runs out.
 template <class Scanner>
-inline bool ColumnAligner::Measure(Scanner& line, scan::Stop stop,
-                                   std::size_t from, std::size_t offset,
-                                   Held held, std::size_t& end) {
+inline bool AlignerCore::Measure(Scanner& line, scan::Stop stop,
+                                 std::size_t from, std::size_t offset,
+                                 Held held, std::size_t& end) {
   const std::size_t above = above_;
   const std::size_t last = last_;
   const std::size_t continued = std::min(above, last);
@@ -814,7 +854,7 @@ inline bool ColumnAligner::Measure(Scanner& line, scan::Stop stop,
 // these bytes need (Place::slack(): what is held before this write, or
 // what the write could still add): one large write is held in room of its
 // own size.
-inline bool ColumnAligner::Hold(std::string_view bytes, std::size_t slack) {
+inline bool AlignerCore::Hold(std::string_view bytes, std::size_t slack) {
   if (bytes.empty()) return true;
   if (bytes.size() > text_.capacity() - text_.size()) {
     const std::size_t need = text_.size() + bytes.size();
@@ -826,7 +866,7 @@ inline bool ColumnAligner::Hold(std::string_view bytes, std::size_t slack) {
   return true;
 }
 
-std::error_code ColumnAligner::DoFlush() {
+std::error_code AlignerCore::DoFlush() {
   if (writing_) return io::ReentrantWrite();
   if (error_) {
     const std::error_code e = error_;
@@ -847,7 +887,7 @@ std::error_code ColumnAligner::DoFlush() {
   return e;
 }
 
-std::error_code ColumnAligner::Fail(std::error_code e) {
+std::error_code AlignerCore::Fail(std::error_code e) {
   Clear();
   error_ = e;
   return e;
@@ -855,7 +895,7 @@ std::error_code ColumnAligner::Fail(std::error_code e) {
 
 // The one place the aligner is emptied. A buffer that only a large table
 // needed is given back.
-void ColumnAligner::Clear() {
+void AlignerCore::Clear() {
   text_.Clear();
   widths_.Clear();
   numbers_.Clear();
@@ -873,7 +913,7 @@ void ColumnAligner::Clear() {
 
 // Writes out the held text, whose lines are all measured, and empties the
 // aligner, whatever happens.
-std::error_code ColumnAligner::WriteOut() {
+std::error_code AlignerCore::WriteOut() {
   if (paths_ != nullptr) [[unlikely]] {
     return paths_->write_out(*this);
   }
@@ -881,15 +921,15 @@ std::error_code ColumnAligner::WriteOut() {
 }
 
 template <class Scanner>
-std::error_code ColumnAligner::WriteOutWith() {
+std::error_code AlignerCore::WriteOutWith() {
   auto lines = ScannerOf<Scanner>(text_.view(), well_formed_);
   return WriteOut(lines, text_.view(), 0, text_.size());
 }
 
 // The same for the lines measured in [from, end) of what `lines` reads.
 template <class Scanner>
-std::error_code ColumnAligner::WriteOut(Scanner& lines, std::string_view text,
-                                        std::size_t from, std::size_t end) {
+std::error_code AlignerCore::WriteOut(Scanner& lines, std::string_view text,
+                                      std::size_t from, std::size_t end) {
   numbers_.Clear();  // numbered again, in the same order
   std::error_code e;
   if (!WriteLines(lines, text, from, end)) e = TakeWriteError();
@@ -903,8 +943,8 @@ std::error_code ColumnAligner::WriteOut(Scanner& lines, std::string_view text,
 // out_ could otherwise be a write to any member, which the compiler would
 // have to load again.
 template <class Scanner>
-bool ColumnAligner::WriteLines(Scanner& lines, std::string_view text,
-                               std::size_t from, std::size_t end) {
+bool AlignerCore::WriteLines(Scanner& lines, std::string_view text,
+                             std::size_t from, std::size_t end) {
   // Whether the cells go out as WriteOptionCell() writes them.
   const bool option_cells =
       kHonoursOptions<Scanner> && settings_.WritesOtherwise();
@@ -918,9 +958,9 @@ bool ColumnAligner::WriteLines(Scanner& lines, std::string_view text,
 // Writes the line at `at`, below one of `above` column cells, and moves
 // both on to the next line; option_cells says how its cells go out.
 template <class Scanner>
-inline bool ColumnAligner::WriteLine(Scanner& lines, std::string_view text,
-                                     std::size_t end, std::size_t& at,
-                                     std::size_t& above, bool option_cells) {
+inline bool AlignerCore::WriteLine(Scanner& lines, std::string_view text,
+                                   std::size_t end, std::size_t& at,
+                                   std::size_t& above, bool option_cells) {
   const Layout s(settings_);
   BlockWidths& widths = widths_;
   io::Writer& out = out_;
@@ -975,8 +1015,8 @@ inline bool ColumnAligner::WriteLine(Scanner& lines, std::string_view text,
 // The tabs of the line after the one whose stop is at `at`, before end,
 // counted by the scanner that writes them, which keeps the masks of both.
 template <class Scanner>
-std::size_t ColumnAligner::TabsBelow(Scanner& lines, std::string_view text,
-                                     std::size_t at, std::size_t end) {
+std::size_t AlignerCore::TabsBelow(Scanner& lines, std::string_view text,
+                                   std::size_t at, std::size_t end) {
   const void* lf = std::memchr(text.data() + at, '\n', end - at);
   if (lf == nullptr) return 0;
   const auto below =
@@ -988,7 +1028,7 @@ std::size_t ColumnAligner::TabsBelow(Scanner& lines, std::string_view text,
 // when it fails or falls short. On the way of every byte written out, so
 // it keeps success free of any error_code: into a buffered writer with
 // room, it is an inline copy.
-inline bool ColumnAligner::Emit(io::Writer& out, std::string_view bytes) {
+inline bool AlignerCore::Emit(io::Writer& out, std::string_view bytes) {
   if (bytes.empty()) return true;
   const io::WriteResult r = out.Write(bytes);
   if (!r.error && r.written >= bytes.size()) return true;
@@ -996,13 +1036,13 @@ inline bool ColumnAligner::Emit(io::Writer& out, std::string_view bytes) {
 }
 
 // Keeps the failure of a write, or ShortWrite() for none: out of the loops.
-bool ColumnAligner::Failed(std::error_code e) {
+bool AlignerCore::Failed(std::error_code e) {
   write_error_ = e ? e : io::ShortWrite();
   return false;
 }
 
 // Most runs are no longer than one written before; pad_ begins with 64.
-inline bool ColumnAligner::EmitPadding(std::size_t n) {
+inline bool AlignerCore::EmitPadding(std::size_t n) {
   if (n <= pad_.size()) return Emit(out_, Slice(pad_.view(), 0, n));
   while (n > 0) {
     const std::size_t run = std::min(n, kMaxPadRun);
@@ -1019,9 +1059,9 @@ inline bool ColumnAligner::EmitPadding(std::size_t n) {
 // A column cell under the options, whose own width is own and whose
 // block's widest cell's is widest; bar tells whether a cell went before it
 // on its line.
-inline bool ColumnAligner::WriteOptionCell(std::size_t k, std::size_t widest,
-                                           std::size_t own,
-                                           std::string_view cell, bool& bar) {
+inline bool AlignerCore::WriteOptionCell(std::size_t k, std::size_t widest,
+                                         std::size_t own, std::string_view cell,
+                                         bool& bar) {
   const AlignerSettings& s = settings_;
   // A block that takes no room is dropped: its cells' bytes take none.
   if (s.drop_empty && widest == 0) return Emit(out_, cell);
@@ -1058,7 +1098,7 @@ inline bool ColumnAligner::WriteOptionCell(std::size_t k, std::size_t widest,
 }
 
 // n spaces, where the padding is tabs: in writes of 256.
-bool ColumnAligner::EmitSpaces(std::size_t n) {
+bool AlignerCore::EmitSpaces(std::size_t n) {
   char run[256];
   std::memset(run, ' ', sizeof run);
   while (n > 0) {
@@ -1069,7 +1109,7 @@ bool ColumnAligner::EmitSpaces(std::size_t n) {
   return true;
 }
 
-std::error_code ColumnAligner::TakeWriteError() {
+std::error_code AlignerCore::TakeWriteError() {
   return std::exchange(write_error_, {});
 }
 

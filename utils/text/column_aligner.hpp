@@ -104,13 +104,17 @@
 // The options cost nothing where they are off: the constructor asks
 // whether any is on, inline, and their paths are only reached when one is.
 //
-// How it works, and its main path, open column_aligner.cpp; its scanner is
-// line_scan.hpp, its block numbering block_numbers.hpp.
+// The aligner keeps its state in a block of fixed size inside it, opaque
+// here (its size is part of the ABI), so that a change to its inside
+// changes no program built against this header.
+//
+// How it works, and its main path, open column_aligner.cpp; its state and
+// the code on it are aligner_core.hpp, its scanner line_scan.hpp, its block
+// numbering block_numbers.hpp, none of them installed.
 
 #ifndef LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
 #define LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -118,14 +122,11 @@
 #include <system_error>
 
 #include "../config.hpp"
-#include "../io/buffer.hpp"
 #include "../io/writer.hpp"
-#include "block_numbers.hpp"
 
 namespace logtable::text {
-namespace scan {
-struct Stop;
-}  // namespace scan
+
+class AlignerCore;
 
 // How a cell's width is counted.
 enum class CellWidth : unsigned char {
@@ -187,161 +188,20 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
       std::span<const std::string_view> pieces) override;
 
  private:
+  friend class AlignerCore;  // the code inside, in the library
   // The take, measure and write-out that honour the options.
   struct Paths;
-  // What the write-out reads of the settings.
-  struct Layout;
   ColumnAligner(io::Writer& out, AlignerSettings settings, const Paths* paths);
   static const Paths* OptionPaths();
-  LOGTABLE_LOCAL bool NeedsOptions(std::string_view text) const;
-  LOGTABLE_LOCAL bool NeedsOptionsToTake(std::string_view text) const;
-  LOGTABLE_LOCAL std::string_view LastCells() const;
-
   [[gnu::noinline]] io::WriteResult DoWrite(std::string_view bytes) override;
-  [[gnu::noinline]] LOGTABLE_LOCAL void WriteOne(std::string_view bytes);
-  [[gnu::always_inline]] LOGTABLE_LOCAL io::WriteResult TakeLong(
-      std::string_view bytes);
-  [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool TakeShort(
-      std::string_view bytes);
-  [[nodiscard, gnu::noinline]] LOGTABLE_LOCAL bool TakeShortEnd(
-      std::string_view bytes, bool last);
-  [[gnu::always_inline]] LOGTABLE_LOCAL void HoldShort(std::string_view bytes);
-  [[gnu::always_inline]] LOGTABLE_LOCAL void TakeIn(std::size_t n);
   std::error_code DoFlush() override;
 
-  // Where taking is in the pieces of a write.
-  struct Place {
-    std::span<const std::string_view> pieces;
-    std::size_t total;  // their bytes
-    std::size_t held;   // the text held when the write began
-    std::size_t piece = 0;
-    std::size_t at = 0;    // in that piece
-    std::size_t done = 0;  // the bytes of the pieces before it
-    std::string_view bytes() const { return pieces[piece]; }
-    std::size_t taken() const { return done + at; }
-    // The most room worth making for more text, beyond what the bytes
-    // before position i of this piece need: what the write could still
-    // add after them, or what was held before it, whichever is more.
-    std::size_t slack(std::size_t i) const {
-      return std::max(total - done - i, held);
-    }
-    void Next() {
-      done += pieces[piece].size();
-      ++piece;
-      at = 0;
-    }
-  };
-
-  // The text a line is measured in: the held text, then the caller's
-  // lines not copied to it yet, which lie at batch.
-  struct Held {
-    const char* batch = nullptr;
-    const char* At(const io::Buffer<char>& text, std::size_t at) const {
-      return at < text.size() ? text.data() + at : batch + (at - text.size());
-    }
-  };
-
-  [[nodiscard]] LOGTABLE_LOCAL std::error_code Take(
-      std::span<const std::string_view> pieces, std::size_t total,
-      std::size_t& taken);
-  [[nodiscard]] LOGTABLE_LOCAL std::error_code GoOn(Place& place);
-  [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeLines(Place& place);
-  template <class Scanner>
-  [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeLinesWith(Place& place);
-  // Where the lines of a piece are: from tabbed to place.at, lines with a
-  // tab, measured and not held yet; from untabbed to place.at, lines
-  // without one, not written yet. At most one of them is not empty.
-  struct Runs {
-    std::size_t tabbed;
-    std::size_t untabbed;
-  };
-  template <class Scanner>
-  [[nodiscard]] LOGTABLE_LOCAL std::error_code WriteOutBefore(Scanner& lines,
-                                                              Place& place,
-                                                              Runs& runs);
-  template <class Scanner>
-  [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeCutLine(Scanner& lines,
-                                                           Place& place,
-                                                           Runs& runs,
-                                                           bool tab);
-  [[nodiscard]] LOGTABLE_LOCAL std::error_code EndPiece(Place& place,
-                                                        Runs& runs);
-  [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool HoldTabbed(Place& place,
-                                                                   Runs& runs);
-  [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool WriteUntabbed(
-      Place& place, Runs& runs);
-  [[nodiscard]] LOGTABLE_LOCAL std::error_code EndOpenLine();
-  [[nodiscard]] LOGTABLE_LOCAL bool MeasureOpenLine();
-  template <class Scanner>
-  [[nodiscard]] LOGTABLE_LOCAL bool MeasureOpenLineWith();
-  template <class Scanner>
-  LOGTABLE_LOCAL Scanner ScannerOf(std::string_view text,
-                                   bool well_formed = false) const;
-  template <class Scanner>
-  [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool Measure(
-      Scanner& line, scan::Stop stop, std::size_t from, std::size_t offset,
-      Held held, std::size_t& end);
-  [[nodiscard]] LOGTABLE_LOCAL bool Hold(std::string_view bytes,
-                                         std::size_t slack);
-  [[nodiscard]] LOGTABLE_LOCAL std::error_code Fail(std::error_code e);
-  LOGTABLE_LOCAL void Clear();
-  [[nodiscard]] LOGTABLE_LOCAL std::error_code WriteOut();
-  template <class Scanner>
-  [[nodiscard]] LOGTABLE_LOCAL std::error_code WriteOutWith();
-  template <class Scanner>
-  [[nodiscard]] LOGTABLE_LOCAL std::error_code WriteOut(Scanner& lines,
-                                                        std::string_view text,
-                                                        std::size_t from,
-                                                        std::size_t end);
-  template <class Scanner>
-  [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool WriteLine(
-      Scanner& lines, std::string_view text, std::size_t end, std::size_t& at,
-      std::size_t& above, bool option_cells);
-  template <class Scanner>
-  LOGTABLE_LOCAL static std::size_t TabsBelow(Scanner& lines,
-                                              std::string_view text,
-                                              std::size_t at, std::size_t end);
-  template <class Scanner>
-  [[nodiscard]] LOGTABLE_LOCAL bool WriteLines(Scanner& lines,
-                                               std::string_view text,
-                                               std::size_t from,
-                                               std::size_t end);
-  [[nodiscard]] LOGTABLE_LOCAL bool Emit(io::Writer& out,
-                                         std::string_view bytes);
-  [[gnu::noinline]] LOGTABLE_LOCAL bool Failed(std::error_code e);
-  [[nodiscard]] LOGTABLE_LOCAL bool EmitPadding(std::size_t n);
-  [[nodiscard, gnu::always_inline]] LOGTABLE_LOCAL bool WriteOptionCell(
-      std::size_t k, std::size_t widest, std::size_t own, std::string_view cell,
-      bool& bar);
-  [[nodiscard]] LOGTABLE_LOCAL bool EmitSpaces(std::size_t n);
-  [[nodiscard]] LOGTABLE_LOCAL std::error_code TakeWriteError();
-
-  io::Writer& out_;
-  const AlignerSettings settings_;
-  const Paths* const paths_;  // null when every option is off
-  const bool popcount_;       // the processor counts bits, asked once
-  // The buffers begin inside the aligner, so that a short table needs no
-  // heap.
-  io::SmallBuffer<char, 256> text_;  // collected lines not written out yet
-  bool open_ = false;                // text_ ends in an unfinished line,
-  std::size_t open_at_ = 0;          // which begins there
-  // The column cells of the last two lines taken. Of the last one's cells
-  // that no block from above reaches: the characters of the first, and
-  // where the others begin, in the held text, and end, to be measured if
-  // the line below reaches them.
-  std::size_t above_ = 0;
-  std::size_t last_ = 0;
-  std::size_t first_new_ = 0;
-  std::size_t new_cells_ = 0;
-  std::size_t new_cells_end_ = 0;
-  bool well_formed_ = true;        // no cell held counted by decoding
-  bool writing_ = false;           // inside a write or flush
-  std::error_code error_;          // the first failure, until Flush()
-  std::error_code write_error_;    // the failure that ended a write-out
-  io::WriteResult long_write_;     // the last WriteOne()'s (see DoWrite())
-  io::SmallBuffer<char, 64> pad_;  // pad_char repeated, for padding runs
-  BlockWidths widths_;             // of each numbered block's widest cell
-  BlockNumbers numbers_;
+  // The aligner's state: its text, widths and padding inside the object,
+  // so that making one allocates nothing. Its size and alignment are part
+  // of the library's ABI: what the library keeps in it may change, and
+  // grow into the room it has to spare, its size only with the SONAME.
+  static constexpr std::size_t kStateSize = 5120;
+  alignas(std::max_align_t) unsigned char state_[kStateSize];
 };
 
 }  // namespace logtable::text

@@ -1,0 +1,188 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
+// The aligner's state and the code that works on it, which ColumnAligner
+// (column_aligner.hpp) keeps in the opaque block inside it and hands its
+// writes and flushes to: column_aligner.cpp, top to bottom. Internal to the
+// library, and not installed.
+
+#ifndef LOGTABLE_UTILS_TEXT_ALIGNER_CORE_HPP_
+#define LOGTABLE_UTILS_TEXT_ALIGNER_CORE_HPP_
+
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <system_error>
+
+#include "../io/buffer.hpp"
+#include "../io/writer.hpp"
+#include "block_numbers.hpp"
+#include "column_aligner.hpp"
+
+namespace logtable::text {
+namespace scan {
+struct Stop;
+}  // namespace scan
+
+class AlignerCore {
+ public:
+  using Paths = ColumnAligner::Paths;
+  friend Paths;
+
+  AlignerCore(io::Writer& out, const AlignerSettings& settings,
+              const Paths* paths);
+
+  // The core inside a ColumnAligner's block.
+  static AlignerCore& Of(ColumnAligner& aligner);
+
+  // What ColumnAligner's DoWrite(), WriteGathered() and DoFlush() do.
+  [[gnu::always_inline]] io::WriteResult DoWrite(std::string_view bytes);
+  io::WriteResult WriteGathered(std::span<const std::string_view> pieces);
+  std::error_code DoFlush();
+
+  // The take, measure and write-out that honour the options.
+  static const Paths* OptionPaths();
+
+ private:
+  // What the write-out reads of the settings.
+  struct Layout;
+  bool NeedsOptions(std::string_view text) const;
+  bool NeedsOptionsToTake(std::string_view text) const;
+  std::string_view LastCells() const;
+
+  [[gnu::noinline]] void WriteOne(std::string_view bytes);
+  [[gnu::always_inline]] io::WriteResult TakeLong(std::string_view bytes);
+  [[nodiscard, gnu::always_inline]] bool TakeShort(std::string_view bytes);
+  [[nodiscard, gnu::noinline]] bool TakeShortEnd(std::string_view bytes,
+                                                 bool last);
+  [[gnu::always_inline]] void HoldShort(std::string_view bytes);
+  [[gnu::always_inline]] void TakeIn(std::size_t n);
+
+  // Where taking is in the pieces of a write.
+  struct Place {
+    std::span<const std::string_view> pieces;
+    std::size_t total;  // their bytes
+    std::size_t held;   // the text held when the write began
+    std::size_t piece = 0;
+    std::size_t at = 0;    // in that piece
+    std::size_t done = 0;  // the bytes of the pieces before it
+    std::string_view bytes() const { return pieces[piece]; }
+    std::size_t taken() const { return done + at; }
+    // The most room worth making for more text, beyond what the bytes
+    // before position i of this piece need: what the write could still
+    // add after them, or what was held before it, whichever is more.
+    std::size_t slack(std::size_t i) const {
+      return std::max(total - done - i, held);
+    }
+    void Next() {
+      done += pieces[piece].size();
+      ++piece;
+      at = 0;
+    }
+  };
+
+  // The text a line is measured in: the held text, then the caller's
+  // lines not copied to it yet, which lie at batch.
+  struct Held {
+    const char* batch = nullptr;
+    const char* At(const io::Buffer<char>& text, std::size_t at) const {
+      return at < text.size() ? text.data() + at : batch + (at - text.size());
+    }
+  };
+
+  [[nodiscard]] std::error_code Take(std::span<const std::string_view> pieces,
+                                     std::size_t total, std::size_t& taken);
+  [[nodiscard]] std::error_code GoOn(Place& place);
+  [[nodiscard]] std::error_code TakeLines(Place& place);
+  template <class Scanner>
+  [[nodiscard]] std::error_code TakeLinesWith(Place& place);
+  // Where the lines of a piece are: from tabbed to place.at, lines with a
+  // tab, measured and not held yet; from untabbed to place.at, lines
+  // without one, not written yet. At most one of them is not empty.
+  struct Runs {
+    std::size_t tabbed;
+    std::size_t untabbed;
+  };
+  template <class Scanner>
+  [[nodiscard]] std::error_code WriteOutBefore(Scanner& lines, Place& place,
+                                               Runs& runs);
+  template <class Scanner>
+  [[nodiscard]] std::error_code TakeCutLine(Scanner& lines, Place& place,
+                                            Runs& runs, bool tab);
+  [[nodiscard]] std::error_code EndPiece(Place& place, Runs& runs);
+  [[nodiscard, gnu::always_inline]] bool HoldTabbed(Place& place, Runs& runs);
+  [[nodiscard, gnu::always_inline]] bool WriteUntabbed(Place& place,
+                                                       Runs& runs);
+  [[nodiscard]] std::error_code EndOpenLine();
+  [[nodiscard]] bool MeasureOpenLine();
+  template <class Scanner>
+  [[nodiscard]] bool MeasureOpenLineWith();
+  template <class Scanner>
+  Scanner ScannerOf(std::string_view text, bool well_formed = false) const;
+  template <class Scanner>
+  [[nodiscard, gnu::always_inline]] bool Measure(Scanner& line, scan::Stop stop,
+                                                 std::size_t from,
+                                                 std::size_t offset, Held held,
+                                                 std::size_t& end);
+  [[nodiscard]] bool Hold(std::string_view bytes, std::size_t slack);
+  [[nodiscard]] std::error_code Fail(std::error_code e);
+  void Clear();
+  [[nodiscard]] std::error_code WriteOut();
+  template <class Scanner>
+  [[nodiscard]] std::error_code WriteOutWith();
+  template <class Scanner>
+  [[nodiscard]] std::error_code WriteOut(Scanner& lines, std::string_view text,
+                                         std::size_t from, std::size_t end);
+  template <class Scanner>
+  [[nodiscard, gnu::always_inline]] bool WriteLine(
+      Scanner& lines, std::string_view text, std::size_t end, std::size_t& at,
+      std::size_t& above, bool option_cells);
+  template <class Scanner>
+  static std::size_t TabsBelow(Scanner& lines, std::string_view text,
+                               std::size_t at, std::size_t end);
+  template <class Scanner>
+  [[nodiscard]] bool WriteLines(Scanner& lines, std::string_view text,
+                                std::size_t from, std::size_t end);
+  [[nodiscard]] bool Emit(io::Writer& out, std::string_view bytes);
+  [[gnu::noinline]] bool Failed(std::error_code e);
+  [[nodiscard]] bool EmitPadding(std::size_t n);
+  [[nodiscard, gnu::always_inline]] bool WriteOptionCell(std::size_t k,
+                                                         std::size_t widest,
+                                                         std::size_t own,
+                                                         std::string_view cell,
+                                                         bool& bar);
+  [[nodiscard]] bool EmitSpaces(std::size_t n);
+  [[nodiscard]] std::error_code TakeWriteError();
+
+  io::Writer& out_;
+  const AlignerSettings settings_;
+  const Paths* const paths_;  // null when every option is off
+  const bool popcount_;       // the processor counts bits, asked once
+  // The buffers begin inside the aligner, so that a short table needs no
+  // heap.
+  io::SmallBuffer<char, 256> text_;  // collected lines not written out yet
+  bool open_ = false;                // text_ ends in an unfinished line,
+  std::size_t open_at_ = 0;          // which begins there
+  // The column cells of the last two lines taken. Of the last one's cells
+  // that no block from above reaches: the characters of the first, and
+  // where the others begin, in the held text, and end, to be measured if
+  // the line below reaches them.
+  std::size_t above_ = 0;
+  std::size_t last_ = 0;
+  std::size_t first_new_ = 0;
+  std::size_t new_cells_ = 0;
+  std::size_t new_cells_end_ = 0;
+  bool well_formed_ = true;        // no cell held counted by decoding
+  bool writing_ = false;           // inside a write or flush
+  std::error_code error_;          // the first failure, until Flush()
+  std::error_code write_error_;    // the failure that ended a write-out
+  io::WriteResult long_write_;     // the last WriteOne()'s (see DoWrite())
+  io::SmallBuffer<char, 64> pad_;  // pad_char repeated, for padding runs
+  BlockWidths widths_;             // of each numbered block's widest cell
+  BlockNumbers numbers_;
+};
+
+}  // namespace logtable::text
+
+#endif  // LOGTABLE_UTILS_TEXT_ALIGNER_CORE_HPP_
