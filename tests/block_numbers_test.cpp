@@ -16,11 +16,11 @@
 namespace logtable::text {
 namespace {
 
-// The runs held come down from the lines above, one for each line that
+// The groups held come down from the lines above, one for each line that
 // opened blocks that still go on: never more than the columns, however
 // many lines have gone by, so that a table of repeating shapes numbers its
 // blocks in linear time and no more memory than the room inside.
-TEST(BlockNumbersTest, KeepsNoMoreRunsThanColumns) {
+TEST(BlockNumbersTest, KeepsNoMoreGroupsThanColumns) {
   const std::vector<std::size_t> shapes[] = {
       {1, 2, 2}, {3, 1, 3}, {2, 2, 1, 3, 3}};
   for (const std::vector<std::size_t>& tabs : shapes) {
@@ -35,7 +35,7 @@ TEST(BlockNumbersTest, KeepsNoMoreRunsThanColumns) {
       const std::size_t below = line + 1 == lines ? 0 : tabs_of(line + 1);
       ASSERT_TRUE(numbers.EndLine(above, tabs_of(line), below));
     }
-    EXPECT_EQ(numbers.capacity(), inside) << "runs piled up";
+    EXPECT_EQ(numbers.capacity(), inside) << "groups piled up";
   }
 }
 

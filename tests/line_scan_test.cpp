@@ -104,8 +104,8 @@ TEST(LineScanTest, KernelsGiveTheSameMasks) {
     ASSERT_EQ(p.Escapes().open, s.Escapes().open);
     ASSERT_EQ(p.Escapes().above, s.Escapes().above);
     ASSERT_EQ(p.Escapes().final, s.Escapes().final);
-    ASSERT_EQ(p.Plain<false>(), s.Plain<false>());
-    ASSERT_EQ(p.Plain<true>(), s.Plain<true>());
+    ASSERT_EQ(p.AsciiWithoutStops<false>(), s.AsciiWithoutStops<false>());
+    ASSERT_EQ(p.AsciiWithoutStops<true>(), s.AsciiWithoutStops<true>());
     ASSERT_EQ(p.Unprintable(), s.Unprintable());
   }
   // Every byte value in every place of a window of ASCII.
@@ -120,7 +120,8 @@ TEST(LineScanTest, KernelsGiveTheSameMasks) {
                 s.Stops().stops | s.Stops().high | s.Utf8().lead3 |
                     s.Escapes().final | s.Unprintable())
           << value << " at " << at;
-      ASSERT_EQ(p.Plain<true>(), s.Plain<true>()) << value << " at " << at;
+      ASSERT_EQ(p.AsciiWithoutStops<true>(), s.AsciiWithoutStops<true>())
+          << value << " at " << at;
     }
   }
 }

@@ -100,20 +100,21 @@ class AlignerCore {
   // Where the lines of a piece are: from tabbed to place.at, lines with a
   // tab, measured and not held yet; from untabbed to place.at, lines
   // without one, not written yet. At most one of them is not empty.
-  struct Runs {
+  struct Pending {
     std::size_t tabbed;
     std::size_t untabbed;
   };
   template <class Scanner>
   [[nodiscard]] std::error_code WriteOutBefore(Scanner& lines, Place& place,
-                                               Runs& runs);
+                                               Pending& runs);
   template <class Scanner>
   [[nodiscard]] std::error_code TakeCutLine(Scanner& lines, Place& place,
-                                            Runs& runs, bool tab);
-  [[nodiscard]] std::error_code EndPiece(Place& place, Runs& runs);
-  [[nodiscard, gnu::always_inline]] bool HoldTabbed(Place& place, Runs& runs);
+                                            Pending& runs, bool tab);
+  [[nodiscard]] std::error_code EndPiece(Place& place, Pending& runs);
+  [[nodiscard, gnu::always_inline]] bool HoldTabbed(Place& place,
+                                                    Pending& runs);
   [[nodiscard, gnu::always_inline]] bool WriteUntabbed(Place& place,
-                                                       Runs& runs);
+                                                       Pending& runs);
   [[nodiscard]] std::error_code EndOpenLine();
   [[nodiscard]] bool MeasureOpenLine();
   template <class Scanner>

@@ -56,31 +56,33 @@ namespace logtable::text {
 
 class BlockNumbers {
  public:
-  // Columns [column, next run's column) lie in blocks that started on one
+  // Columns [column, next group's column) lie in blocks that started on one
   // line, numbered from first on. A line can open blocks above those of
-  // the line before only by having more tabs, so the runs of n lines hold
+  // the line before only by having more tabs, so the groups of n lines hold
   // n^2 / 2 bytes of text: their count grows no faster than the square
   // root of the text.
-  struct Run {
+  struct Group {
     std::size_t column;
     std::size_t first;
   };
 
   class Reader {
    public:
-    Reader(const Run* run, const Run* end) : run_(run), end_(end) {}
+    Reader(const Group* group, const Group* end) : group_(group), end_(end) {}
     std::size_t Of(std::size_t k) {
-      while (run_ + 1 != end_ && run_[1].column <= k) ++run_;
-      return run_->first + (k - run_->column);
+      while (group_ + 1 != end_ && group_[1].column <= k) ++group_;
+      return group_->first + (k - group_->column);
     }
 
    private:
-    const Run* run_;
-    const Run* end_;
+    const Group* group_;
+    const Group* end_;
   };
 
   // The numbers of the blocks that come down to the next line.
-  Reader reader() const { return {runs_.data(), runs_.data() + runs_.size()}; }
+  Reader reader() const {
+    return {groups_.data(), groups_.data() + groups_.size()};
+  }
 
   // The number the next block started gets; as many have been numbered.
   std::size_t next() const { return next_; }
@@ -90,12 +92,12 @@ class BlockNumbers {
     const std::size_t continued = std::min(above, tabs);
     // Blocks of columns this line does not reach ended above it.
     if (continued < above) {
-      while (!runs_.empty() && runs_.back().column >= continued) {
-        runs_.PopBack();
+      while (!groups_.empty() && groups_.back().column >= continued) {
+        groups_.PopBack();
       }
     }
     if (tabs > continued && below > continued) {
-      if (!runs_.PushBack({continued, next_})) return false;
+      if (!groups_.PushBack({continued, next_})) return false;
       next_ += std::min(tabs, below) - continued;
     }
     return true;
@@ -103,14 +105,14 @@ class BlockNumbers {
 
   // Back to before the first line, keeping its memory.
   void Clear() {
-    runs_.Clear();
+    groups_.Clear();
     next_ = 0;
   }
-  std::size_t capacity() const { return runs_.capacity(); }
-  void Release() { runs_.Release(); }
+  std::size_t capacity() const { return groups_.capacity(); }
+  void Release() { groups_.Release(); }
 
  private:
-  io::SmallBuffer<Run, 4> runs_;
+  io::SmallBuffer<Group, 4> groups_;
   std::size_t next_ = 0;
 };
 

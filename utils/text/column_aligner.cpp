@@ -132,7 +132,7 @@ std::size_t SaturatingAdd(std::size_t a, std::size_t b) {
 // saturates, so that a width is never less than the cell it holds, whatever
 // the settings.
 template <class Settings>
-std::size_t WidthOf(const Settings& settings, std::size_t characters) {
+std::size_t ColumnWidth(const Settings& settings, std::size_t characters) {
   return std::max(settings.min_width,
                   SaturatingAdd(characters, settings.padding));
 }
@@ -178,7 +178,7 @@ std::size_t Controls(std::string_view text) {
 // The width of text with no escape sequence in it. Runs of printable ASCII,
 // as between the colours of most coloured cells, are as wide as they are
 // long.
-std::size_t WidthOfRun(std::string_view text, bool terminal) {
+std::size_t WidthBetweenEscapes(std::string_view text, bool terminal) {
   std::size_t ascii = 0;
   while (ascii < text.size() && text[ascii] >= 0x20 && text[ascii] < 0x7F) {
     ++ascii;
@@ -192,7 +192,7 @@ std::size_t WidthOfRun(std::string_view text, bool terminal) {
 [[gnu::noinline]] std::size_t WidthWithEscapes(std::string_view cell,
                                                bool terminal) {
   return SumOutsideEscapes(cell, [terminal](std::string_view run) {
-    return WidthOfRun(run, terminal);
+    return WidthBetweenEscapes(run, terminal);
   });
 }
 
@@ -683,7 +683,7 @@ std::error_code AlignerCore::TakeLinesWith(Place& place) {
     return ends_before;
   };
   std::size_t& at = place.at;
-  Runs runs{at, at};
+  Pending runs{at, at};
   while (at < piece.size()) {
     const scan::Stop first = lines.NextStop(at);
     if (!first.tab && first.at < piece.size()) {  // a line without a tab
@@ -716,7 +716,7 @@ std::error_code AlignerCore::TakeLinesWith(Place& place) {
 // piece, with the masks its scanner has made.
 template <class Scanner>
 std::error_code AlignerCore::WriteOutBefore(Scanner& lines, Place& place,
-                                            Runs& runs) {
+                                            Pending& runs) {
   if (runs.tabbed < place.at && text_.empty()) {
     const std::size_t from = std::exchange(runs.tabbed, place.at);
     return WriteOut(lines, place.bytes(), from, place.at);
@@ -730,7 +730,7 @@ std::error_code AlignerCore::WriteOutBefore(Scanner& lines, Place& place,
 // out, after all that is held, and taking goes on after that line feed.
 template <class Scanner>
 std::error_code AlignerCore::TakeCutLine(Scanner& lines, Place& place,
-                                         Runs& runs, bool tab) {
+                                         Pending& runs, bool tab) {
   const std::string_view piece = place.bytes();
   std::size_t lf_piece = place.piece;
   if (!tab && EndsInNextPiece(place.pieces, lf_piece)) {
@@ -750,7 +750,7 @@ std::error_code AlignerCore::TakeCutLine(Scanner& lines, Place& place,
 }
 
 // The end of the piece: what is left of both runs goes out or is held.
-std::error_code AlignerCore::EndPiece(Place& place, Runs& runs) {
+std::error_code AlignerCore::EndPiece(Place& place, Pending& runs) {
   if (!WriteUntabbed(place, runs)) return TakeWriteError();
   if (!HoldTabbed(place, runs)) return io::OutOfMemory();
   place.Next();
@@ -759,7 +759,7 @@ std::error_code AlignerCore::EndPiece(Place& place, Runs& runs) {
 
 // Holds the lines with a tab up to place.at; on failure, taking stops
 // before them.
-inline bool AlignerCore::HoldTabbed(Place& place, Runs& runs) {
+inline bool AlignerCore::HoldTabbed(Place& place, Pending& runs) {
   const std::size_t at = place.at;
   if (runs.tabbed == at) return true;
   if (!Hold(Slice(place.bytes(), runs.tabbed, at), place.slack(at))) {
@@ -772,7 +772,7 @@ inline bool AlignerCore::HoldTabbed(Place& place, Runs& runs) {
 
 // Writes the lines without a tab up to place.at, in one write; on failure,
 // taking stops before them.
-inline bool AlignerCore::WriteUntabbed(Place& place, Runs& runs) {
+inline bool AlignerCore::WriteUntabbed(Place& place, Pending& runs) {
   const std::size_t at = place.at;
   if (runs.untabbed < at &&
       !Emit(out_, Slice(place.bytes(), runs.untabbed, at))) {
@@ -904,7 +904,7 @@ void AlignerCore::Clear() {
   well_formed_ = true;
   if (text_.capacity() > kKeptCapacity) text_.Release();
   if (pad_.capacity() > kKeptCapacity) pad_.Release();
-  if (numbers_.capacity() * sizeof(BlockNumbers::Run) > kKeptCapacity) {
+  if (numbers_.capacity() * sizeof(BlockNumbers::Group) > kKeptCapacity) {
     numbers_.Release();
   }
 }
@@ -987,7 +987,7 @@ inline bool AlignerCore::WriteLine(Scanner& lines, std::string_view text,
       stop = lines.NextStop(at);
       continue;
     }
-    const std::size_t width = WidthOf(s, characters);
+    const std::size_t width = ColumnWidth(s, characters);
     // A block is at least as wide as each of its cells plus padding.
     assert(width >= stop.characters);
     if ((k > 0 && s.bars && !Emit(out, "|"sv)) ||
@@ -1068,7 +1068,7 @@ inline bool AlignerCore::WriteOptionCell(std::size_t k, std::size_t widest,
   const bool barred = bar && s.bars;
   if (barred && !Emit(out_, "|"sv)) return false;
   bar = true;
-  std::size_t width = WidthOf(s, widest);
+  std::size_t width = ColumnWidth(s, widest);
   // With tab stops a column begins at a stop, and a bar takes the column
   // past it: the cell's width counts from the stop, the bar's column
   // included, so that the next column begins at a stop on every line.

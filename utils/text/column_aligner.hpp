@@ -163,7 +163,7 @@ struct AlignerSettings {
     return right_columns != 0 || right_all || TabStops() || drop_empty;
   }
   // Whether every option above is off, as for Print().
-  constexpr bool Plain() const {
+  constexpr bool NoOptions() const {
     return width == CellWidth::kCodePoints && !escapes && !WritesOtherwise();
   }
 };
@@ -175,7 +175,7 @@ class LOGTABLE_API ColumnAligner final : public io::Writer {
   // with every option off, as Print()'s are, links none of their code.
   ColumnAligner(io::Writer& out, AlignerSettings settings)
       : ColumnAligner(out, settings,
-                      settings.Plain() ? nullptr : OptionPaths()) {}
+                      settings.NoOptions() ? nullptr : OptionPaths()) {}
   // Writes out what is held; a failure then is lost.
   ~ColumnAligner() override;
 

@@ -335,7 +335,7 @@ class BasicScanner {
         odd_seen_ = odd_seen_ || (size_ - base == 64 && (m_.carry & 1) != 0);
         return {size_, tabs};
       }
-      base = ++passed > 2 ? PastPlain(base + 64) : base + 64;
+      base = ++passed > 2 ? PastAscii(base + 64) : base + 64;
       from_off = ~std::uint64_t{0};
       Load(base);
     }
@@ -402,7 +402,7 @@ class BasicScanner {
         return Finish(from, size_, odd, continuation);
       }
       // After two whole blocks without a stop, the cell is a long one.
-      base = ++passed > 2 ? PastPlain(base + 64) : base + 64;
+      base = ++passed > 2 ? PastAscii(base + 64) : base + 64;
       off = 0;
       Load(base);
     }
@@ -418,19 +418,19 @@ class BasicScanner {
   // under two blocks never come here.
   // With escapes, what it passes over holds no sequence either, and the
   // block it stops at is kept as one that none goes on in.
-  [[gnu::noinline]] std::size_t PastPlain(std::size_t base) {
+  [[gnu::noinline]] std::size_t PastAscii(std::size_t base) {
     if (m_.carry != 0) return base;
     const unsigned char* const p = p_;
     const std::size_t size = size_;
-    while (base + 64 < size && Plain(p + base)) base += 64;
+    while (base + 64 < size && AsciiWithoutStops(p + base)) base += 64;
     if constexpr (kEscapes) escapes_.passed_to = base;
     return base;
   }
 
   // Whether the 64 bytes at p hold no tab, no line feed and no byte
   // outside ASCII (and, for the twin that can count escapes, no ESC).
-  static bool Plain(const unsigned char* p) {
-    return W(p).template Plain<kEscapes>();
+  static bool AsciiWithoutStops(const unsigned char* p) {
+    return W(p).template AsciiWithoutStops<kEscapes>();
   }
 
   Stop Finish(std::size_t from, std::size_t at, std::uint64_t odd,
@@ -494,7 +494,7 @@ class BasicScanner {
                            carry, well_formed_);
         // A sequence that goes on from the 64 bytes before is known to if
         // they were read just before, and not to at the text's start or
-        // past a plain run. Else the cell of the first byte, which any such
+        // past a run of ASCII. Else the cell of the first byte, which any such
         // sequence is in, is counted byte by byte.
         if (base != previous_base_ + 64 && base != 0 &&
             base != escapes_.passed_to) {
@@ -524,7 +524,7 @@ class BasicScanner {
   struct NoEscapes {};
   struct Escapes {
     bool on = false;
-    std::size_t passed_to = 0;  // where PastPlain() stopped last
+    std::size_t passed_to = 0;  // where PastAscii() stopped last
   };
   [[no_unique_address]] std::conditional_t<kEscapes, Escapes, NoEscapes>
       escapes_;

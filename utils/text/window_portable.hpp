@@ -45,7 +45,7 @@ class Window {
   }
 
   template <bool kEscapes>
-  bool Plain() const {
+  bool AsciiWithoutStops() const {
     const StopClasses s = Stops();
     if (s.stops != 0 || s.high != 0) return false;
     return !kEscapes || Where(&IsEscape) == 0;

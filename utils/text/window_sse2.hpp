@@ -105,7 +105,7 @@ class Window {
   // kEscapes, ESC: the top bit of each byte and of each comparison's,
   // gathered, one mask for all 64.
   template <bool kEscapes>
-  [[gnu::always_inline]] bool Plain() const {
+  [[gnu::always_inline]] bool AsciiWithoutStops() const {
     __m128i any = _mm_setzero_si128();
     Each([&any](__m128i v, unsigned /*at*/) {
       any = _mm_or_si128(
