@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -83,6 +84,30 @@ inline std::string ExpectedOutput(Sink sink, std::string_view full) {
   return ErrorOf(sink) ? "" : std::string(full);
 }
 
+// A new folder under the temporary folder, or an empty path if none could
+// be made: each platform's.
+std::filesystem::path MakeTempDir();
+
+// A folder of a test's own under the temporary folder, removed with all
+// that is in it by Remove() or when it goes.
+class TempFolder {
+ public:
+  TempFolder() : path_(MakeTempDir()) {}
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder() { Remove(); }
+
+  const std::filesystem::path& path() const { return path_; }
+  void Remove() {
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    path_.clear();
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // Points this process's standard output at a sink until destroyed.
 class StdoutRedirect {
  public:
@@ -115,6 +140,13 @@ struct RunResult {
 // unblocked.
 RunResult RunProgram(const std::string& program,
                      const std::vector<std::string>& args, Sink sink);
+
+// RunProgram() once its folder is made: the sink opened in folder, and cwd,
+// an empty folder in it, the working directory; each platform's.
+RunResult RunIn(const std::string& program,
+                const std::vector<std::string>& args, Sink sink,
+                const std::filesystem::path& folder,
+                const std::filesystem::path& cwd);
 
 }  // namespace logtable_test
 

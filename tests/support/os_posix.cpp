@@ -49,12 +49,6 @@ std::string ReadFile(const fs::path& path) {
   return all;
 }
 
-fs::path MakeTempDir() {
-  std::string pattern = (fs::temp_directory_path() / "logtable-XXXXXX");
-  if (mkdtemp(pattern.data()) == nullptr) return {};
-  return pattern;
-}
-
 // A descriptor set up for a sink, and what is needed to read it back.
 struct Opened {
   int fd = -1;       // what standard output becomes; -1: closed
@@ -186,6 +180,12 @@ void SetSizeLimit(rlim_t bytes) {
 
 }  // namespace
 
+fs::path MakeTempDir() {
+  std::string pattern = (fs::temp_directory_path() / "logtable-XXXXXX");
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+}
+
 std::vector<Sink> SupportedSinks() {
   return {Sink::kPipe,      Sink::kFile,        Sink::kClosed,
           Sink::kFull,      Sink::kNoReader,    Sink::kReadOnly,
@@ -213,7 +213,7 @@ std::error_code ErrorOf(Sink sink) {
 }
 
 struct StdoutRedirect::State {
-  fs::path dir;
+  TempFolder dir;
   Opened sink;
   int saved = -1;  // the real standard output
   rlimit saved_limit{};
@@ -222,8 +222,7 @@ struct StdoutRedirect::State {
 
 StdoutRedirect::StdoutRedirect(Sink sink) : state_(std::make_unique<State>()) {
   (void)std::fflush(stdout);
-  state_->dir = MakeTempDir();
-  Open(state_->sink, sink, state_->dir);
+  Open(state_->sink, sink, state_->dir.path());
   state_->saved = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
   if (state_->sink.fd >= 0) {
     dup2(state_->sink.fd, STDOUT_FILENO);
@@ -241,19 +240,16 @@ std::string StdoutRedirect::Finish() {
   dup2(state_->saved, STDOUT_FILENO);
   close(state_->saved);
   std::string out = Drain(state_->sink);
-  std::error_code ignored;
-  fs::remove_all(state_->dir, ignored);
+  state_->dir.Remove();
   return out;
 }
 
 StdoutRedirect::~StdoutRedirect() { Finish(); }
 
-RunResult RunProgram(const std::string& program,
-                     const std::vector<std::string>& args, Sink sink) {
+RunResult RunIn(const std::string& program,
+                const std::vector<std::string>& args, Sink sink,
+                const fs::path& dir, const fs::path& cwd) {
   RunResult r;
-  const fs::path dir = MakeTempDir();
-  const fs::path cwd = dir / "cwd";
-  fs::create_directory(cwd);
   Opened o;
   Open(o, sink, dir);
   int in[2];
@@ -315,9 +311,6 @@ RunResult RunProgram(const std::string& program,
   r.err = ReadAll(err[0]);
   close(err[0]);
   r.out = Drain(o);
-  r.left_files = !fs::is_empty(cwd);
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
   return r;
 }
 

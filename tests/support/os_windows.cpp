@@ -51,18 +51,6 @@ std::string ReadFileAt(const fs::path& path) {
   return all;
 }
 
-fs::path MakeTempDir() {
-  static int count = 0;
-  for (;;) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("logtable-" + std::to_string(GetCurrentProcessId()) +
-                          "-" + std::to_string(count++));
-    std::error_code e;
-    if (fs::create_directory(dir, e)) return dir;
-    if (e) return {};
-  }
-}
-
 HANDLE OpenFile(const fs::path& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   return CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
@@ -177,6 +165,18 @@ std::wstring Quote(const std::wstring& arg) {
 
 }  // namespace
 
+fs::path MakeTempDir() {
+  static int count = 0;
+  for (;;) {
+    const fs::path dir = fs::temp_directory_path() /
+                         ("logtable-" + std::to_string(GetCurrentProcessId()) +
+                          "-" + std::to_string(count++));
+    std::error_code e;
+    if (fs::create_directory(dir, e)) return dir;
+    if (e) return {};
+  }
+}
+
 std::vector<Sink> SupportedSinks() {
   std::vector<Sink> sinks = {Sink::kPipe,     Sink::kFile,
                              Sink::kClosed,   Sink::kNoReader,
@@ -210,7 +210,7 @@ std::error_code ErrorOf(Sink sink) {
 }
 
 struct StdoutRedirect::State {
-  fs::path dir;
+  TempFolder dir;
   Opened sink;
   HANDLE saved = nullptr;
   bool done = false;
@@ -218,8 +218,7 @@ struct StdoutRedirect::State {
 
 StdoutRedirect::StdoutRedirect(Sink sink) : state_(std::make_unique<State>()) {
   std::fflush(stdout);
-  state_->dir = MakeTempDir();
-  Open(state_->sink, sink, state_->dir);
+  Open(state_->sink, sink, state_->dir.path());
   state_->saved = GetStdHandle(STD_OUTPUT_HANDLE);
   SetStdHandle(STD_OUTPUT_HANDLE, state_->sink.h);
 }
@@ -229,19 +228,16 @@ std::string StdoutRedirect::Finish() {
   state_->done = true;
   SetStdHandle(STD_OUTPUT_HANDLE, state_->saved);
   std::string out = Drain(state_->sink);
-  std::error_code ignored;
-  fs::remove_all(state_->dir, ignored);
+  state_->dir.Remove();
   return out;
 }
 
 StdoutRedirect::~StdoutRedirect() { Finish(); }
 
-RunResult RunProgram(const std::string& program,
-                     const std::vector<std::string>& args, Sink sink) {
+RunResult RunIn(const std::string& program,
+                const std::vector<std::string>& args, Sink sink,
+                const fs::path& dir, const fs::path& cwd) {
   RunResult r;
-  const fs::path dir = MakeTempDir();
-  const fs::path cwd = dir / "cwd";
-  fs::create_directory(cwd);
   Opened o;
   Open(o, sink, dir);
 
@@ -291,9 +287,6 @@ RunResult RunProgram(const std::string& program,
   r.err = ReadAll(err_read);
   CloseHandle(err_read);
   r.out = Drain(o);
-  r.left_files = !fs::is_empty(cwd);
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
   return r;
 }
 
