@@ -361,7 +361,7 @@ class BasicScanner {
     } else if (const std::uint64_t span = (rest ^ (rest - 1)) << off;
                (m.odd & span) == 0) {
       // Through the stop itself, where a lead cut off asks for more.
-      stop = {from + i, tab, i - Bits(m.continuation & span)};
+      stop = {from + i, tab, i - Count(m.continuation & span)};
     } else {
       stop = {from + i, tab, CountOdd(from, i)};
     }
@@ -451,8 +451,6 @@ class BasicScanner {
     }
     return CountInline(bytes);
   }
-
-  std::size_t Bits(std::uint64_t x) const { return Count(x); }
 
   // The bits set in x, as the processor counts them.
   std::size_t Count(std::uint64_t x) const { return W::Count(x, popcount_); }
