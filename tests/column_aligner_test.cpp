@@ -47,27 +47,10 @@ std::string Repeat(std::string_view s, std::size_t n) {
   return all;
 }
 
-// text with each tab expanded to spaces up to the next multiple of tab
-// columns, as expand(1) and an editor show it, for text of one byte a
-// column.
-std::string ExpandTabs(std::string_view text, std::size_t tab) {
-  std::string shown;
-  std::size_t column = 0;
-  for (const char c : text) {
-    if (c == '\t') {
-      do {
-        shown += ' ';
-      } while (++column % tab != 0);
-    } else {
-      shown += c;
-      column = c == '\n' ? 0 : column + 1;
-    }
-  }
-  return shown;
-}
-
-// The columns of each line's bars in text of one byte a column.
-std::vector<std::vector<std::size_t>> BarColumns(std::string_view text) {
+// The columns each line's bars stand in as expand(1) and an editor show
+// text of one byte a column, a tab moving on to the next multiple of tab.
+std::vector<std::vector<std::size_t>> BarColumns(std::string_view text,
+                                                 std::size_t tab) {
   std::vector<std::vector<std::size_t>> bars(1);
   std::size_t column = 0;
   for (const char c : text) {
@@ -77,7 +60,7 @@ std::vector<std::vector<std::size_t>> BarColumns(std::string_view text) {
       continue;
     }
     if (c == '|') bars.back().push_back(column);
-    ++column;
+    column = c == '\t' ? (column / tab + 1) * tab : column + 1;
   }
   if (bars.back().empty()) bars.pop_back();
   return bars;
@@ -325,7 +308,7 @@ TEST(ColumnAlignerTest, OptionsFollowTheirRules) {
     // The lines of these share their blocks: shown with the tabs expanded,
     // each line's bars stand where the first line's do.
     if (c.settings.TabStops() && c.settings.bars) {
-      const auto bars = BarColumns(ExpandTabs(c.out, c.settings.tab_width));
+      const auto bars = BarColumns(c.out, c.settings.tab_width);
       for (const auto& line : bars) EXPECT_EQ(line, bars.front()) << c.name;
     }
   }
