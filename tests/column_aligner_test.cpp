@@ -677,24 +677,27 @@ TEST(ColumnAlignerTest, FlushForgetsAnUnfinishedLine) {
   EXPECT_EQ(out.Joined(), "open   |cellplain\n");
 }
 
-// For every write of the standard table: a write that fails or falls short
-// there ends the output, its failure comes back, and the aligner is empty.
-TEST(ColumnAlignerTest, FirstFailingWriteEndsTheFlush) {
-  const std::vector<std::string> standard = StandardWrites();
+// text aligned under settings with each of writes, the writes of its
+// whole table, failing or falling short in turn: the flush ends there and
+// returns the failure, what went before stays written, and a second flush
+// writes nothing.
+void ExpectEachFaultEndsTheFlush(std::string_view text,
+                                 const AlignerSettings& settings,
+                                 const std::vector<std::string>& writes) {
   for (Fault fault : {Fault::kFail, Fault::kShort}) {
-    for (std::size_t k = 0; k < standard.size(); ++k) {
+    for (std::size_t k = 0; k < writes.size(); ++k) {
       SCOPED_TRACE(testing::Message()
-                   << "fault " << static_cast<int>(fault) << " at write " << k);
+                   << "fault " << static_cast<int>(fault) << " at write " << k
+                   << " of " << testing::PrintToString(std::string(text)));
       RecordingWriter out(fault, k);
-      ColumnAligner aligner(out, kTable);
-      (void)aligner.Write("Log Type\tMessage\nINFO\tHello World\n");
+      ColumnAligner aligner(out, settings);
+      (void)aligner.Write(text);
       const std::error_code e = aligner.Flush();
 
       std::vector<std::string> want(
-          standard.begin(), standard.begin() + static_cast<std::ptrdiff_t>(k));
+          writes.begin(), writes.begin() + static_cast<std::ptrdiff_t>(k));
       if (fault == Fault::kShort) {
-        const std::string& cut = standard[k];
-        want.push_back(cut.substr(0, cut.size() / 2));
+        want.push_back(writes[k].substr(0, writes[k].size() / 2));
         EXPECT_EQ(e, io::ShortWrite());
         EXPECT_EQ(e.message(), "short write");
       } else {
@@ -704,17 +707,26 @@ TEST(ColumnAlignerTest, FirstFailingWriteEndsTheFlush) {
 
       EXPECT_FALSE(aligner.Flush());
       EXPECT_EQ(out.writes, want) << "a second flush wrote";
+      if (testing::Test::HasFailure()) return;
     }
   }
 }
 
-// The same under every option: each write of a table in turn fails or
-// falls short, a bar, a fill, a cell, a padding run or the escapes of a
-// dropped column, and the flush ends there and returns it.
-TEST(ColumnAlignerTest, FirstFailingWriteEndsTheFlushUnderEveryOption) {
+// For every write of the standard table: a write that fails or falls short
+// there ends the output, its failure comes back, and the aligner is empty.
+TEST(ColumnAlignerTest, FirstFailingWriteEndsTheFlush) {
+  ExpectEachFaultEndsTheFlush("Log Type\tMessage\nINFO\tHello World\n", kTable,
+                              StandardWrites());
+}
+
+// The same for a table of several columns, with every option off and under
+// each option: each write in turn fails or falls short, a bar, a fill, a
+// cell, a padding run or the escapes of a dropped column.
+TEST(ColumnAlignerTest, FirstFailingWriteEndsTheFlushUnderEachSetting) {
   const std::string text =
       "a\t\u4E2D\t\x1B[2m\t\x1B[1mb\x1B[0m\tx\nccc\td\t\te\ty\n";
   const AlignerSettings settings[] = {
+      kTable,
       {.padding = 2, .bars = true, .right_all = true},
       {.padding = 1,
        .tab_width = 4,
@@ -735,28 +747,8 @@ TEST(ColumnAlignerTest, FirstFailingWriteEndsTheFlushUnderEveryOption) {
       (void)aligner.Write(text);
       ASSERT_FALSE(aligner.Flush());
     }
-    for (Fault fault : {Fault::kFail, Fault::kShort}) {
-      for (std::size_t k = 0; k < whole.writes.size(); ++k) {
-        SCOPED_TRACE(testing::Message()
-                     << "fault " << static_cast<int>(fault) << " at write " << k
-                     << " of " << testing::PrintToString(whole.Joined()));
-        RecordingWriter out(fault, k);
-        ColumnAligner aligner(out, s);
-        (void)aligner.Write(text);
-        const std::error_code e = aligner.Flush();
-        std::vector<std::string> want(
-            whole.writes.begin(),
-            whole.writes.begin() + static_cast<std::ptrdiff_t>(k));
-        if (fault == Fault::kShort) {
-          want.push_back(whole.writes[k].substr(0, whole.writes[k].size() / 2));
-          EXPECT_EQ(e, io::ShortWrite());
-        } else {
-          EXPECT_EQ(e, kFaultError);
-        }
-        EXPECT_EQ(out.writes, want);
-        if (HasFailure()) return;
-      }
-    }
+    ExpectEachFaultEndsTheFlush(text, s, whole.writes);
+    if (HasFailure()) return;
   }
 }
 
