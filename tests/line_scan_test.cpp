@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tests/support/scan_model.hpp"
+#include "utils/text/terminal_width.hpp"
 #include "utils/text/window_portable.hpp"
 #if LOGTABLE_FAST_PATHS >= 2 && defined(__SSE2__)
 #include "utils/text/window_sse2.hpp"
@@ -94,6 +95,12 @@ TEST(LineScanTest, KernelsGiveTheSameMasks) {
     ASSERT_EQ(p.Stops().tabs, s.Stops().tabs);
     ASSERT_EQ(p.Stops().stops, s.Stops().stops);
     ASSERT_EQ(p.Stops().high, s.Stops().high);
+    ASSERT_EQ(p.Stops<true>().controls, s.Stops<true>().controls);
+    ASSERT_EQ((p.Stops<false, true>().esc), (s.Stops<false, true>().esc));
+    ASSERT_EQ(p.Terminal().continuation, s.Terminal().continuation);
+    ASSERT_EQ(p.Terminal().wide, s.Terminal().wide);
+    ASSERT_EQ(p.Terminal().e4, s.Terminal().e4);
+    ASSERT_EQ(p.Terminal().b7, s.Terminal().b7);
     ASSERT_EQ(p.LineFeeds(), s.LineFeeds());
     ASSERT_EQ(p.Continuation(), s.Continuation());
     ASSERT_EQ(p.Utf8().continuation, s.Utf8().continuation);
@@ -120,6 +127,16 @@ TEST(LineScanTest, KernelsGiveTheSameMasks) {
                 s.Stops().stops | s.Stops().high | s.Utf8().lead3 |
                     s.Escapes().final | s.Unprintable())
           << value << " at " << at;
+      const TerminalClasses pt = p.Terminal();
+      const TerminalClasses st = s.Terminal();
+      const StopClasses ps = p.Stops<true, true>();
+      const StopClasses ss = s.Stops<true, true>();
+      ASSERT_EQ(ps.controls | pt.wide << 1 | ps.esc << 2,
+                ss.controls | st.wide << 1 | ss.esc << 2)
+          << value << " at " << at;
+      ASSERT_EQ(pt.continuation | pt.e4 << 1 | pt.b7 << 2,
+                st.continuation | st.e4 << 1 | st.b7 << 2)
+          << value << " at " << at;
       ASSERT_EQ(p.AsciiWithoutStops<true>(), s.AsciiWithoutStops<true>())
           << value << " at " << at;
     }
@@ -145,7 +162,7 @@ template <class W>
 void ExpectWriterAgrees(std::string_view text,
                         const std::vector<std::size_t>& starts) {
   ScanModel plain_stops(text);
-  BasicScanner<W, false> writer(text);
+  BasicScanner<W> writer(text);
   for (std::size_t n = 0; n < starts.size(); ++n) {
     std::size_t at = starts[n];
     for (bool first = true;; first = false) {
@@ -171,9 +188,9 @@ void ExpectTwinsAgree(std::string_view text) {
   SCOPED_TRACE(testing::Message()
                << "text \"" << testing::PrintToString(std::string(text))
                << "\"");
-  BasicScanner<W, false> fast_stops(text);
+  BasicScanner<W> fast_stops(text);
   ScanModel plain_stops(text);
-  BasicScanner<W, false> fast_lines(text);
+  BasicScanner<W> fast_lines(text);
   const std::size_t last_lf = text.rfind('\n');
   const auto ends = [&] {
     return last_lf == std::string_view::npos ? 0 : last_lf + 1;
@@ -209,7 +226,7 @@ void ExpectTwinsAgree(std::string_view text) {
     starts.push_back(at);
     at = plain_stops.RestOfLine(at).end + 1;
   }
-  BasicScanner<W, false> back(text);
+  BasicScanner<W> back(text);
   const auto read_line = [&](std::size_t at) {
     for (;;) {
       const Stop f = back.NextStop(at);
@@ -282,28 +299,41 @@ TYPED_TEST(ScannerTest, AgreesOnLongCells) {
   }
 }
 
-// Reads text with the scanner that counts characters outside escape
-// sequences, as the aligner does: every stop from every cell's start, each
-// line then read again after the one below it, and the whole again as held
-// text that the first reading found well-formed. Each cell counts as
-// SumOutsideEscapes() of it, the obvious loop, does.
-template <class W>
-void ExpectEscapesLeftUncounted(std::string_view text) {
+// A cell's width under the options, by the obvious loops.
+std::size_t ModelWidth(std::string_view cell, Options o) {
+  const auto between = [o](std::string_view run) {
+    return o.terminal ? TerminalColumns(run) : CountInline(run);
+  };
+  return o.escapes ? SumOutsideEscapes(cell, between) : between(cell);
+}
+
+// Reads text with the scanner that counts widths under the options, as
+// the aligner does: every stop from every cell's start, each line then
+// read again after the one below it, and the whole again as held text that
+// the first reading found well-formed. Each column cell counts as
+// ModelWidth().
+template <class W, Options o>
+void ExpectOptionWidths(std::string_view text) {
   SCOPED_TRACE(testing::Message()
                << "text \"" << testing::PrintToString(std::string(text))
-               << "\"");
+               << "\", escapes " << o.escapes << ", terminal " << o.terminal);
   ScanModel plain_stops(text);
-  const auto expect_stop = [&](BasicScanner<W, true>& s, std::size_t at) {
+  const auto expect_stop = [&](BasicScanner<W, o>& s, std::size_t at) {
     const Stop f = s.NextStop(at);
     const Stop p = plain_stops.NextStop(at);
     EXPECT_EQ(f.at, p.at) << "from " << at;
     EXPECT_EQ(f.tab, p.tab) << "from " << at;
-    EXPECT_EQ(f.characters,
-              SumOutsideEscapes(Slice(text, at, p.at), CountInline))
-        << "from " << at;
+    // Trailing cells are never measured, and may count otherwise, but
+    // never more than their bytes.
+    if (p.tab) {
+      EXPECT_EQ(f.characters, ModelWidth(Slice(text, at, p.at), o))
+          << "from " << at;
+    } else {
+      EXPECT_LE(f.characters, p.at - at) << "from " << at;
+    }
     return p;
   };
-  BasicScanner<W, true> first(text, false, W::HasPopcount(), true);
+  BasicScanner<W, o> first(text);
   std::vector<std::size_t> starts;
   for (std::size_t at = 0; at <= text.size();) {
     starts.push_back(at);
@@ -313,8 +343,7 @@ void ExpectEscapesLeftUncounted(std::string_view text) {
       at = p.at + 1;
     } while (p.tab);
   }
-  BasicScanner<W, true> again(text, first.well_formed(), W::HasPopcount(),
-                              true);
+  BasicScanner<W, o> again(text, first.well_formed());
   const auto read_line = [&](std::size_t at) {
     for (Stop p = expect_stop(again, at); p.tab;) {
       at = p.at + 1;
@@ -327,23 +356,54 @@ void ExpectEscapesLeftUncounted(std::string_view text) {
   }
 }
 
+// Reads text under each set of options.
+template <class W>
+void ExpectWidthsUnderEachOption(std::string_view text) {
+  ExpectOptionWidths<W, Options{true, false}>(text);
+  ExpectOptionWidths<W, Options{false, true}>(text);
+  ExpectOptionWidths<W, Options{true, true}>(text);
+}
+
 // Random text of the bytes that make sequences, and break them off, with
-// stops and UTF-8 among them; then coloured cells moved along by one byte
-// at a time, so that each part of a sequence meets the end of a block of 64
-// at every place, the byte after a text that ends in one included; then
-// long cells.
-TYPED_TEST(ScannerTest, LeavesEscapeSequencesUncounted) {
+// stops, controls, UTF-8 and wide and combining characters among them;
+// then coloured cells moved along by one byte at a time, so that each part
+// of a sequence meets the end of a block of 64 at every place, the byte
+// after a text that ends in one included; then long cells.
+TYPED_TEST(ScannerTest, CountsWidthsUnderTheOptions) {
   std::mt19937 rng(27);
   for (const std::string_view bytes :
-       {"\x1B[31m;a\t\n"sv, "\x1B\x1B[[]0?;m@~ !\x7F\a\\\t\n\xC3\xA9z\x80"sv}) {
+       {"\x1B[31m;a\t\n"sv, "\x1B\x1B[[]0?;m@~ !\x7F\a\\\t\n\xC3\xA9z\x80"sv,
+        "\xE4\xB8\xAD\xCC\x81\x01\x1B[m\t\na"sv}) {
     for (std::size_t size = 0; size <= 200; ++size) {
       for (int round = 0; round < 20; ++round) {
         const std::string buffer = RandomText(size, bytes, rng) + "[1m\t\n";
-        ExpectEscapesLeftUncounted<TypeParam>(
+        ExpectWidthsUnderEachOption<TypeParam>(
             std::string_view(buffer.data(), size));
         if (this->HasFatalFailure()) return;
       }
     }
+  }
+  // Ideographs of 2 and their neighbours of 1, whole and cut off, among
+  // stops, controls and sequences: pieces, so that whole ones meet the end
+  // of a block of 64 at every place.
+  for (int round = 0; round < 400; ++round) {
+    static constexpr std::string_view kPieces[] = {"\xE4\xB8\xAD",
+                                                   "\xE9\xBF\xBF",
+                                                   "\xE4\xB7\x80",
+                                                   "\xE3\x81\x82",
+                                                   "\xEA\xB0\x80",
+                                                   "\xE5\x80",
+                                                   "\xC3\xA9",
+                                                   "\xBF",
+                                                   "a",
+                                                   "\x01",
+                                                   "\x1B[1m",
+                                                   "\t",
+                                                   "\n"};
+    std::string buffer;
+    while (buffer.size() < 150) buffer += kPieces[rng() % std::size(kPieces)];
+    ExpectWidthsUnderEachOption<TypeParam>(buffer);
+    if (this->HasFatalFailure()) return;
   }
   for (std::size_t shift = 0; shift <= 70; ++shift) {
     for (const std::string_view cell :
@@ -354,18 +414,20 @@ TYPED_TEST(ScannerTest, LeavesEscapeSequencesUncounted) {
       buffer += "\x1B[1m\nx\ty\n\x1B[1m";
       for (std::size_t size = buffer.size() - 4; size <= buffer.size();
            ++size) {
-        ExpectEscapesLeftUncounted<TypeParam>(
+        ExpectWidthsUnderEachOption<TypeParam>(
             std::string_view(buffer.data(), size));
       }
     }
   }
-  // A sequence at every place of a long cell of ASCII, whose blocks the
-  // scanner may pass over without their masks.
+  // A sequence, a control or a wide character at every place of a long cell
+  // of ASCII, whose blocks the scanner may pass over without their masks.
   for (std::size_t at = 0; at + 4 <= 300; ++at) {
     std::string buffer(300, 'x');
     buffer.replace(at, 4, "\x1B[1m");
+    ExpectWidthsUnderEachOption<TypeParam>(buffer + "\tx\n");
+    buffer.replace(at, 4, "\x7F\xE4\xB8\xAD");
     buffer += "\tx\n";
-    ExpectEscapesLeftUncounted<TypeParam>(buffer);
+    ExpectWidthsUnderEachOption<TypeParam>(buffer);
   }
 }
 

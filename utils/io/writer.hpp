@@ -92,7 +92,9 @@ class LOGTABLE_API Writer {
   Writer& operator=(const Writer&) = delete;
   virtual ~Writer() = default;
 
-  WriteResult Write(std::string_view bytes) {
+  // Inline, with Copy(), however many callers a unit has: the copy is the
+  // common case.
+  [[gnu::always_inline]] WriteResult Write(std::string_view bytes) {
     // From 1 to room() bytes; a caller that knows its bytes are not empty
     // (the aligner) pays for one compare.
     if (bytes.size() <= room() && !bytes.empty()) {
@@ -140,7 +142,7 @@ class LOGTABLE_API Writer {
   // on lines of tabs and cells of one character. The buffered writer's
   // tests copy every size from 0 to 40; the aligner copies short writes
   // into its held text with it too.
-  static void Copy(char* to, std::string_view bytes) {
+  [[gnu::always_inline]] static void Copy(char* to, std::string_view bytes) {
     const std::size_t n = bytes.size();
     const char* from = bytes.data();
 #if LOGTABLE_FAST_PATHS >= 1
@@ -164,7 +166,8 @@ class LOGTABLE_API Writer {
   // in two words (no array, which would bring the stack protector's check
   // into every writer's slow path).
   template <class Word>
-  static void CopyTwo(char* to, const char* from, std::size_t n) {
+  [[gnu::always_inline]] static void CopyTwo(char* to, const char* from,
+                                             std::size_t n) {
     constexpr std::size_t k = sizeof(Word);
     Word head;
     Word tail;

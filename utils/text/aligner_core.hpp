@@ -18,6 +18,7 @@
 #include "../io/buffer.hpp"
 #include "../io/writer.hpp"
 #include "block_numbers.hpp"
+#include "cell_layout.hpp"
 #include "column_aligner.hpp"
 
 namespace logtable::text {
@@ -41,15 +42,31 @@ class AlignerCore {
   io::WriteResult WriteGathered(std::span<const std::string_view> pieces);
   std::error_code DoFlush();
 
-  // The take, measure and write-out that honour the options.
+  // The take, measure and write-out that honour the options, and the ones
+  // of each set of them (aligner_options.cpp).
   static const Paths* OptionPaths();
+  static const Paths* PathsFor(const AlignerSettings& settings);
+  template <class Scanner>
+  static const Paths* PathsOf();
 
  private:
   // What the write-out reads of the settings.
   struct Layout;
-  bool NeedsOptions(std::string_view text) const;
-  bool NeedsOptionsToTake(std::string_view text) const;
-  std::string_view LastCells() const;
+
+  // Tabs of a line not counted yet.
+  static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
+  // The tabs counted, or none when they were not.
+  static constexpr std::size_t CountedOrNone(std::size_t tabs) {
+    return tabs == kUnknown ? 0 : tabs;
+  }
+  static constexpr std::string_view kBar = "|";
+  static constexpr std::string_view kLineFeed = "\n";
+
+  // Whether the line that runs to the end of pieces[p] ends right there:
+  // the next piece with a byte in it begins with a line feed. If so, p
+  // becomes that piece.
+  static bool EndsInNextPiece(std::span<const std::string_view> pieces,
+                              std::size_t& p);
 
   [[gnu::noinline]] void WriteOne(std::string_view bytes);
   [[gnu::always_inline]] io::WriteResult TakeLong(std::string_view bytes);
@@ -135,25 +152,27 @@ class AlignerCore {
   template <class Scanner>
   [[nodiscard]] std::error_code WriteOut(Scanner& lines, std::string_view text,
                                          std::size_t from, std::size_t end);
-  template <class Scanner>
-  [[nodiscard, gnu::always_inline]] bool WriteLine(
-      Scanner& lines, std::string_view text, std::size_t end, std::size_t& at,
-      std::size_t& above, bool option_cells);
+  template <bool kLayout, class Scanner>
+  [[nodiscard, gnu::always_inline]] bool WriteLine(Scanner& lines,
+                                                   std::string_view text,
+                                                   std::size_t end,
+                                                   std::size_t& at,
+                                                   std::size_t& above);
   template <class Scanner>
   static std::size_t TabsBelow(Scanner& lines, std::string_view text,
                                std::size_t at, std::size_t end);
   template <class Scanner>
   [[nodiscard]] bool WriteLines(Scanner& lines, std::string_view text,
                                 std::size_t from, std::size_t end);
-  [[nodiscard]] bool Emit(io::Writer& out, std::string_view bytes);
+  [[nodiscard, gnu::always_inline]] bool Emit(io::Writer& out,
+                                              std::string_view bytes);
   [[gnu::noinline]] bool Failed(std::error_code e);
+  template <bool kLayout>
+  [[nodiscard, gnu::always_inline]] bool EmitCell(io::Writer& out,
+                                                  std::string_view cell,
+                                                  const CellPlan& plan);
   [[nodiscard]] bool EmitPadding(std::size_t n);
-  [[nodiscard, gnu::always_inline]] bool WriteOptionCell(std::size_t k,
-                                                         std::size_t widest,
-                                                         std::size_t own,
-                                                         std::string_view cell,
-                                                         bool& bar);
-  [[nodiscard]] bool EmitSpaces(std::size_t n);
+  [[nodiscard]] bool EmitRun(char c, std::size_t n);
   [[nodiscard]] std::error_code TakeWriteError();
 
   io::Writer& out_;

@@ -28,9 +28,16 @@
 // its plain twin (window.hpp chooses). Each window's classes of bytes
 // become the masks of tabs, stops, the bytes not counted and the bytes the
 // masks cannot tell (MasksOf()), and a stop's characters are its bytes
-// less those not counted. EscapeScanner, made with escapes on, leaves the
-// CSI sequences of each cell uncounted too, as SumOutsideEscapes() of
-// CountInline() does (escape_sequences.hpp), for the aligner's options.
+// less those not counted.
+//
+// OptionScanner counts a cell's width under the aligner's options
+// (Options) instead: with escapes, its CSI sequences are among the bytes
+// not counted, as SumOutsideEscapes() of CountInline() leaves them
+// (escape_sequences.hpp); for a terminal, its controls are, and every byte
+// past ASCII is one the masks cannot tell. What they cannot tell of a
+// column cell is measured byte by byte (cell_width.hpp);
+// of a stop that is no tab, it is left as the masks count it, since a
+// trailing cell is never measured.
 //
 // CountInline() counts characters with no call for every well-formed
 // sequence but the few whose second byte has a narrower range (after E0,
@@ -47,6 +54,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "cell_width.hpp"
 #include "escape_sequences.hpp"
 #include "slice.hpp"
 #include "utf8.hpp"
@@ -124,13 +132,13 @@ struct Masks {
   std::uint64_t carry = 0;
 };
 
-// The masks of the window w, given the continuation bytes that the bytes
-// before it ask for.
+// The masks of the window w, whose stops are s, given the continuation
+// bytes that the bytes before it ask for.
 template <class W>
-[[gnu::always_inline]] inline Masks MasksOf(const W& w, std::uint64_t carry,
+[[gnu::always_inline]] inline Masks MasksOf(const W& w, const StopClasses& s,
+                                            std::uint64_t carry,
                                             bool well_formed) {
   Masks m;
-  const StopClasses s = w.Stops();
   m.tabs = s.tabs;
   m.stops = s.stops;
   if (s.high == 0 && carry == 0) return m;  // ASCII
@@ -164,6 +172,12 @@ template <class W>
   return m;
 }
 
+template <class W>
+[[gnu::always_inline]] inline Masks MasksOf(const W& w, std::uint64_t carry,
+                                            bool well_formed) {
+  return MasksOf(w, w.Stops(), carry, well_formed);
+}
+
 // MasksOf() of the 64 bytes at p, with the bytes of their CSI sequences
 // (escape_sequences.hpp) among those not counted, so that each cell counts
 // the characters outside its sequences; carry holds the UTF-8 asks from bit
@@ -179,28 +193,19 @@ template <class W>
 // an ESC that begins no CSI (an OSC, an ESC of its own), a sequence broken
 // off by a byte that is no final one (an intermediate byte among them): odd
 // there, at the byte that ends it.
+//
+// m holds the masks of the same 64 bytes without the sequences. Called
+// for 64 bytes with an ESC in them or a sequence carried into them.
 template <class W>
-[[gnu::always_inline]] inline Masks EscapeMasksOf(const W& w,
+[[gnu::always_inline]] inline Masks EscapeMasksOf(const W& w, Masks m,
                                                   const unsigned char* next,
-                                                  std::uint64_t carry,
-                                                  bool well_formed) {
-  Masks m;
-  const StopClasses s = w.Stops();
-  m.tabs = s.tabs;
-  m.stops = s.stops;
+                                                  std::uint64_t carry) {
   const EscapeClasses e = w.Escapes();
   const std::uint64_t esc = e.esc;
   const std::uint64_t open = e.open;
   const std::uint64_t above = e.above;
   const std::uint64_t final = e.final;
-  if (s.high != 0 || (carry & 7) != 0) {
-    const Masks sequences = MasksOf(w, carry & 7, well_formed);
-    m.continuation = sequences.continuation;
-    m.odd = sequences.odd;
-    m.carry = sequences.carry;
-  }
   carry >>= 8;
-  if (esc == 0 && carry == 0) return m;
   const std::uint64_t parameter = above & ~final;
   std::uint64_t csi = esc & (open >> 1);
   if ((esc >> 63) != 0 && next != nullptr && *next == '[') {
@@ -218,15 +223,76 @@ template <class W>
   return m;
 }
 
+// The masks of the window w for a terminal: its controls take no column,
+// nor does the second byte of each ideograph of 2 (a lead from E4 to E9
+// and two continuation bytes, but E4 B7); every other byte past ASCII is
+// odd, and its cell measured by TerminalCellWidth(). An ideograph whose
+// bytes run into the next 64 is odd too, so that no byte asks for one
+// there.
+template <class W>
+[[gnu::always_inline]] inline Masks TerminalMasksOf(const W& w,
+                                                    const StopClasses& s) {
+  Masks m;
+  m.tabs = s.tabs;
+  m.stops = s.stops;
+  m.continuation = s.controls;
+  if (s.high == 0) return m;
+  const TerminalClasses t = w.Terminal();
+  const std::uint64_t cont = t.continuation;
+  // A lead of the last two bytes has its tails in the next 64, which the
+  // shifts leave out: it is odd.
+  const std::uint64_t wide =
+      t.wide & ~(t.e4 & (t.b7 >> 1)) & (cont >> 1) & (cont >> 2);
+  m.continuation |= wide << 1;
+  m.odd = s.high & ~(wide | (wide << 1) | (wide << 2));
+  return m;
+}
+
+// What OptionScanner counts otherwise than a Scanner.
+struct Options {
+  bool escapes = false;   // CSI sequences take no width
+  bool terminal = false;  // the columns a terminal shows a cell in
+};
+
+// The masks of the window w under the options o, given the carry of the
+// 64 bytes before (EscapeMasksOf()'s). The classes of escapes are made
+// only for 64 bytes that may hold a sequence: with an ESC, or, for a
+// terminal, a control, which ESC is.
+template <Options o, class W>
+[[gnu::always_inline]] inline Masks OptionMasksOf(const W& w,
+                                                  const unsigned char* next,
+                                                  std::uint64_t carry,
+                                                  bool well_formed) {
+  Masks m;
+  std::uint64_t may_escape = 0;
+  if constexpr (o.terminal) {
+    const StopClasses s = w.template Stops<true>();
+    m = TerminalMasksOf(w, s);
+    may_escape = s.controls;
+  } else {
+    const StopClasses s = w.template Stops<false, true>();
+    m = MasksOf(w, s, carry & 7, well_formed);
+    may_escape = s.esc;
+  }
+  if constexpr (o.escapes) {
+    if (may_escape != 0 || (carry >> 8) != 0) {
+      return EscapeMasksOf(w, m, next, carry);
+    }
+  }
+  return m;
+}
+
 // The scanner over the windows of kernel W. Its SSE2 kernel is measured by
 // bench/run.sh: its level1 column is the count of a build at level 1, the
 // portable kernel, over one at level 2, by callgrind, on 1 MiB of each
 // shape.
 //
-// With kEscapes, it can count the characters of each cell outside its CSI
-// sequences instead, when made with escapes on.
-template <class W, bool kEscapes>
+// Under the options kOn, it counts each cell's width as they ask instead:
+// each set of options is a scanner of its own, chosen once.
+template <class W, Options kOn = Options{}>
 class BasicScanner {
+  static constexpr bool kOptions = kOn.escapes || kOn.terminal;
+
  public:
   // A text whose column cells a scanner has read before, finding all
   // well-formed (well_formed() of that scanner), is read again with
@@ -238,12 +304,6 @@ class BasicScanner {
         size_(s.size()),
         well_formed_(well_formed),
         popcount_(popcount) {}
-
-  BasicScanner(std::string_view s, bool well_formed, bool popcount,
-               bool escapes) requires kEscapes
-      : BasicScanner(s, well_formed, popcount) {
-    if constexpr (kEscapes) escapes_.on = escapes;
-  }
 
   // No stop so far counted a byte outside the well-formed sequences that
   // the masks count.
@@ -354,9 +414,7 @@ class BasicScanner {
     if (rest == 0) return false;
     const auto i = static_cast<std::size_t>(std::countr_zero(rest));
     const bool tab = ((m.tabs >> off) >> i & 1) != 0;
-    // With escapes most blocks have bytes not counted, so no test for none
-    // (bench/options.sh, coloured escapes, built with and without it).
-    if (!kEscapes && (m.odd | m.continuation) == 0) {
+    if ((m.odd | m.continuation) == 0) {
       stop = {from + i, tab, i};
     } else if (const std::uint64_t span = (rest ^ (rest - 1)) << off;
                (m.odd & span) == 0) {
@@ -416,21 +474,22 @@ class BasicScanner {
   // then be one with an odd byte. Long cells are mostly such blocks
   // (bench/aligner.sh, longcells, the builds with and without it); cells
   // under two blocks never come here.
-  // With escapes, what it passes over holds no sequence either, and the
-  // block it stops at is kept as one that none goes on in.
+  // Under the options, what it passes over is printable ASCII, with no
+  // sequence or control, and the block it stops at is kept as one that no
+  // sequence goes on in.
   [[gnu::noinline]] std::size_t PastAscii(std::size_t base) {
     if (m_.carry != 0) return base;
     const unsigned char* const p = p_;
     const std::size_t size = size_;
     while (base + 64 < size && AsciiWithoutStops(p + base)) base += 64;
-    if constexpr (kEscapes) escapes_.passed_to = base;
+    if constexpr (kOptions) options_.passed_to = base;
     return base;
   }
 
   // Whether the 64 bytes at p hold no tab, no line feed and no byte
-  // outside ASCII (and, for the twin that can count escapes, no ESC).
+  // outside ASCII (and, under the options, no control, ESC included).
   static bool AsciiWithoutStops(const unsigned char* p) {
-    return W(p).template AsciiWithoutStops<kEscapes>();
+    return W(p).template AsciiWithoutStops<kOptions>();
   }
 
   Stop Finish(std::size_t from, std::size_t at, std::uint64_t odd,
@@ -446,8 +505,15 @@ class BasicScanner {
   [[gnu::noinline]] std::size_t CountOdd(std::size_t from, std::size_t n) {
     odd_seen_ = true;
     const std::string_view bytes(reinterpret_cast<const char*>(p_) + from, n);
-    if constexpr (kEscapes) {
-      if (escapes_.on) return SumOutsideEscapes(bytes, CountInline);
+    if constexpr (kOptions) {
+      // Trailing cells are never measured: a stop that is no tab counts
+      // its bytes.
+      if (from + n == size_ || p_[from + n] != '\t') return n;
+      if constexpr (kOn.escapes) {
+        return WidthOutsideEscapes(bytes, kOn.terminal);
+      } else {
+        return TerminalCellWidth(bytes);
+      }
     }
     return CountInline(bytes);
   }
@@ -486,20 +552,21 @@ class BasicScanner {
       std::memcpy(last_, p, size_ - base);
       p = last_;
     }
-    if constexpr (kEscapes) {
-      if (escapes_.on) {
-        m_ = EscapeMasksOf(W(p), base + 64 < size_ ? p_ + base + 64 : nullptr,
-                           carry, well_formed_);
-        // A sequence that goes on from the 64 bytes before is known to if
-        // they were read just before, and not to at the text's start or
-        // past a run of ASCII. Else the cell of the first byte, which any such
-        // sequence is in, is counted byte by byte.
-        if (base != previous_base_ + 64 && base != 0 &&
-            base != escapes_.passed_to) {
-          m_.odd |= 1;
-        }
-      } else {
-        m_ = MasksOf(W(p), carry, well_formed_);
+    if constexpr (kOptions) {
+      m_ =
+          OptionMasksOf<kOn>(W(p), base + 64 < size_ ? p_ + base + 64 : nullptr,
+                             carry, well_formed_);
+      // A sequence that goes on from the 64 bytes before is known to if
+      // they were read just before, and not to at the text's start or past
+      // a run of ASCII. Else the cell of the first byte, which any such
+      // sequence is in, is counted byte by byte.
+      if (kOn.escapes && base != previous_base_ + 64 && base != 0 &&
+          base != options_.passed_to) {
+        m_.odd |= 1;
+      }
+      // The zeros that pad the last bytes are controls: not of the text.
+      if (kOn.terminal && p == last_) {
+        m_.continuation &= (std::uint64_t{1} << (size_ - base)) - 1;
       }
     } else {
       m_ = MasksOf(W(p), carry, well_formed_);
@@ -518,18 +585,18 @@ class BasicScanner {
   // The last bytes of the text, padded: a member, since a local array
   // would bring the stack protector's check into LoadOther().
   unsigned char last_[64];
-  // The twin that counts escapes: whether they are on.
-  struct NoEscapes {};
-  struct Escapes {
-    bool on = false;
+  // The twin that counts under the options.
+  struct NoOptions {};
+  struct WithOptions {
     std::size_t passed_to = 0;  // where PastAscii() stopped last
   };
-  [[no_unique_address]] std::conditional_t<kEscapes, Escapes, NoEscapes>
-      escapes_;
+  [[no_unique_address]] std::conditional_t<kOptions, WithOptions, NoOptions>
+      options_;
 };
 
-using Scanner = BasicScanner<Window, false>;
-using EscapeScanner = BasicScanner<Window, true>;
+using Scanner = BasicScanner<Window>;
+template <Options kOn>
+using OptionScanner = BasicScanner<Window, kOn>;
 
 }  // namespace logtable::text::scan
 

@@ -17,6 +17,10 @@ struct StopClasses {
   std::uint64_t tabs = 0;
   std::uint64_t stops = 0;  // tabs and line feeds
   std::uint64_t high = 0;   // 0x80 and above
+  // Asked for alone: 00-1F but tabs and line feeds, and 7F (kControls);
+  // 1B (kEscape).
+  std::uint64_t controls = 0;
+  std::uint64_t esc = 0;
 };
 
 struct Utf8Classes {
@@ -27,6 +31,14 @@ struct Utf8Classes {
   std::uint64_t lead2 = 0;
   std::uint64_t lead3 = 0;
   std::uint64_t lead4 = 0;
+};
+
+// What a terminal's width needs to know beside the stops.
+struct TerminalClasses {
+  std::uint64_t continuation = 0;  // 80-BF
+  std::uint64_t wide = 0;          // E4-E9: leads of ideographs, 2 wide
+  std::uint64_t e4 = 0;
+  std::uint64_t b7 = 0;  // after E4, a Yijing hexagram of 1 (U+4DC0-4DFF)
 };
 
 struct EscapeClasses {

@@ -21,6 +21,7 @@ class Window {
  public:
   explicit Window(const unsigned char* p) : p_(p) {}
 
+  template <bool kControls = false, bool kEscape = false>
   StopClasses Stops() const {
     StopClasses s;
     for (unsigned i = 0; i < 64; ++i) {
@@ -28,6 +29,8 @@ class Window {
       if (p_[i] == '\t') s.tabs |= bit;
       if (p_[i] == '\t' || p_[i] == '\n') s.stops |= bit;
       if (p_[i] >= 0x80) s.high |= bit;
+      if (kControls && IsControl(p_[i])) s.controls |= bit;
+      if (kEscape && IsEscape(p_[i])) s.esc |= bit;
     }
     return s;
   }
@@ -44,11 +47,15 @@ class Window {
     return {Where(&IsEscape), Where(&IsOpen), Where(&IsAbove), Where(&IsFinal)};
   }
 
-  template <bool kEscapes>
+  template <bool kPrintable>
   bool AsciiWithoutStops() const {
     const StopClasses s = Stops();
     if (s.stops != 0 || s.high != 0) return false;
-    return !kEscapes || Where(&IsEscape) == 0;
+    return !kPrintable || Unprintable() == 0;
+  }
+
+  TerminalClasses Terminal() const {
+    return {Where(&IsContinuation), Where(&IsWide), Where(&IsE4), Where(&IsB7)};
   }
 
   std::uint64_t Unprintable() const { return Where(&IsUnprintable); }
@@ -70,6 +77,12 @@ class Window {
   static bool IsOpen(unsigned char b) { return b == '['; }
   static bool IsAbove(unsigned char b) { return b >= 0x30 && b <= 0x7E; }
   static bool IsFinal(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+  static bool IsControl(unsigned char b) {
+    return b == 0x7F || (b < 0x20 && b != '\t' && b != '\n');
+  }
+  static bool IsWide(unsigned char b) { return b >= 0xE4 && b <= 0xE9; }
+  static bool IsE4(unsigned char b) { return b == 0xE4; }
+  static bool IsB7(unsigned char b) { return b == 0xB7; }
   static bool IsUnprintable(unsigned char b) {
     return b >= 0x80 || b == 0x7F || (b < 0x20 && b != '\t' && b != '\n');
   }

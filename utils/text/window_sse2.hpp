@@ -40,15 +40,31 @@ class Window {
   [[gnu::always_inline]] explicit Window(const unsigned char* p)
       : v0_(Load(p)), v1_(Load(p + 16)), v2_(Load(p + 32)), v3_(Load(p + 48)) {}
 
+  // With kControls, the controls too: as signed, the bytes from 0x80 on
+  // are below 0x20 as well, and leave with the high bytes. With kEscape,
+  // ESC.
+  template <bool kControls = false, bool kEscape = false>
   [[gnu::always_inline]] StopClasses Stops() const {
     StopClasses s;
     Each([&s](__m128i x, unsigned at) {
       const __m128i tab = _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'));
       const __m128i lf = _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'));
+      const __m128i stop = _mm_or_si128(tab, lf);
       s.tabs |= BitsOf(tab, at);
-      s.stops |= BitsOf(_mm_or_si128(tab, lf), at);
+      s.stops |= BitsOf(stop, at);
       s.high |= BitsOf(x, at);
+      if constexpr (kControls) {
+        s.controls |= BitsOf(
+            _mm_or_si128(
+                _mm_andnot_si128(stop, _mm_cmplt_epi8(x, _mm_set1_epi8(0x20))),
+                _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F))),
+            at);
+      }
+      if constexpr (kEscape) {
+        s.esc |= BitsOf(_mm_cmpeq_epi8(x, _mm_set1_epi8('\x1B')), at);
+      }
     });
+    if constexpr (kControls) s.controls &= ~s.high;
     return s;
   }
 
@@ -101,19 +117,38 @@ class Window {
     return e;
   }
 
+  [[gnu::always_inline]] TerminalClasses Terminal() const {
+    TerminalClasses t;
+    Each([&t](__m128i x, unsigned at) {
+      // Signed: continuation bytes are -128 to -65, E4-E9 -28 to -23, B7
+      // -73.
+      t.continuation |= BitsOf(_mm_cmplt_epi8(x, _mm_set1_epi8(-64)), at);
+      t.wide |= BitsOf(_mm_and_si128(_mm_cmpgt_epi8(x, _mm_set1_epi8(-29)),
+                                     _mm_cmplt_epi8(x, _mm_set1_epi8(-22))),
+                       at);
+      t.e4 |= BitsOf(_mm_cmpeq_epi8(x, _mm_set1_epi8(-28)), at);
+      t.b7 |= BitsOf(_mm_cmpeq_epi8(x, _mm_set1_epi8(-73)), at);
+    });
+    return t;
+  }
+
   // Whether no byte is a tab, a line feed or past ASCII, nor, with
-  // kEscapes, ESC: the top bit of each byte and of each comparison's,
-  // gathered, one mask for all 64.
-  template <bool kEscapes>
+  // kPrintable, a control: the top bit of each byte and of each
+  // comparison's, gathered, one mask for all 64. As signed, the bytes from
+  // 0x80 on are below 0x20 too.
+  template <bool kPrintable>
   [[gnu::always_inline]] bool AsciiWithoutStops() const {
     __m128i any = _mm_setzero_si128();
     Each([&any](__m128i v, unsigned /*at*/) {
-      any = _mm_or_si128(
-          any, _mm_or_si128(
-                   v, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
-                                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
-      if constexpr (kEscapes) {
-        any = _mm_or_si128(any, _mm_cmpeq_epi8(v, _mm_set1_epi8('\x1B')));
+      if constexpr (kPrintable) {
+        any = _mm_or_si128(
+            any, _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                              _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))));
+      } else {
+        any = _mm_or_si128(
+            any, _mm_or_si128(
+                     v, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
+                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
       }
     });
     return _mm_movemask_epi8(any) == 0;
