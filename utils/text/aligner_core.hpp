@@ -168,11 +168,15 @@ class AlignerCore {
                                               std::string_view bytes);
   [[gnu::noinline]] bool Failed(std::error_code e);
   template <bool kLayout>
-  [[nodiscard, gnu::always_inline]] bool EmitCell(io::Writer& out,
-                                                  std::string_view cell,
-                                                  const CellPlan& plan);
+  [[nodiscard, gnu::always_inline]] bool EmitCell(
+      io::Writer& out, const Layout& s, std::size_t k, std::size_t widest,
+      std::string_view text, std::size_t at, scan::Stop stop, bool& cell_out);
   [[nodiscard]] bool EmitPadding(std::size_t n);
-  [[nodiscard]] bool EmitRun(char c, std::size_t n);
+  [[nodiscard]] bool EmitLongPadding(std::size_t n);
+  [[nodiscard]] bool EmitRun(std::string_view run, std::size_t n);
+  // The spaces EmitRun() takes a fill of spaces from.
+  static constexpr std::string_view kSpaces =
+      "                                                                ";
   [[nodiscard]] std::error_code TakeWriteError();
 
   io::Writer& out_;

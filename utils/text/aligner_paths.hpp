@@ -318,13 +318,9 @@ inline bool AlignerCore::WriteLine(Scanner& lines, std::string_view text,
       if (below == kUnknown) below = TabsBelow(lines, text, stop.at, end);
       widest = k < below ? widths[first + (k - above)] : stop.characters;
     }
-    const CellPlan plan =
-        kLayout ? PlanCell(settings_, k, widest, stop.characters, cell_out)
-                : PlainPlan(s, widest, stop.characters, k > 0);
-    if (!EmitCell<kLayout>(out, Slice(text, at, stop.at), plan)) {
+    if (!EmitCell<kLayout>(out, s, k, widest, text, at, stop, cell_out)) {
       return false;
     }
-    cell_out = cell_out || !plan.dropped;
     at = stop.at + 1;
     stop = lines.NextStop(at);
   }
@@ -342,13 +338,31 @@ inline bool AlignerCore::WriteLine(Scanner& lines, std::string_view text,
   return true;
 }
 
-// One column cell as plan lays it out; without kLayout, it has no fill.
+// Column cell k of text, from `at` to its stop, in a block whose widest
+// cell is widest: the one cell writer. Every option off, the bar, the
+// cell, and padding up to the width; with kLayout, as PlanCell() lays it
+// out, and cell_out tells whether a cell went out before on the line (a
+// dropped one does not). The cell's bytes are sliced after the bar, so
+// that they are not held across its write.
 template <bool kLayout>
-inline bool AlignerCore::EmitCell(io::Writer& out, std::string_view cell,
-                                  const CellPlan& plan) {
-  return (!plan.bar || Emit(out, kBar)) &&
-         (!kLayout || plan.fill == 0 || EmitRun(plan.fill_char, plan.fill)) &&
-         Emit(out, cell) && EmitPadding(plan.padding);
+inline bool AlignerCore::EmitCell(io::Writer& out, const Layout& s,
+                                  std::size_t k, std::size_t widest,
+                                  std::string_view text, std::size_t at,
+                                  scan::Stop stop, bool& cell_out) {
+  const std::size_t own = stop.characters;
+  if constexpr (!kLayout) {
+    const std::size_t width = ColumnWidth(s, widest);
+    return (k == 0 || !s.bars || Emit(out, kBar)) &&
+           Emit(out, Slice(text, at, stop.at)) && EmitPadding(width - own);
+  } else {
+    const CellPlan plan = PlanCell(settings_, k, widest, own, cell_out);
+    cell_out = cell_out || !plan.dropped;
+    return (!plan.bar || Emit(out, kBar)) &&
+           (plan.fill == 0 || (plan.fill_char == settings_.pad_char
+                                   ? EmitPadding(plan.fill)
+                                   : EmitRun(kSpaces, plan.fill))) &&
+           Emit(out, Slice(text, at, stop.at)) && EmitPadding(plan.padding);
+  }
 }
 
 // The tabs of the line after the one whose stop is at `at`, before end,
@@ -378,7 +392,7 @@ inline bool AlignerCore::Emit(io::Writer& out, std::string_view bytes) {
 // pad_ begins with 64.
 inline bool AlignerCore::EmitPadding(std::size_t n) {
   if (n <= pad_.size()) return Emit(out_, Slice(pad_.view(), 0, n));
-  return EmitRun(settings_.pad_char, n);
+  return EmitLongPadding(n);
 }
 
 }  // namespace logtable::text

@@ -447,24 +447,28 @@ bool AlignerCore::Failed(std::error_code e) {
   return false;
 }
 
-// n bytes of c, pad_char or a space, in writes of up to kMaxPadRun: the
-// one emitter of runs.
-bool AlignerCore::EmitRun(char c, std::size_t n) {
-  static constexpr std::string_view kSpaces =
-      "                                                                ";
+// A padding run longer than pad_: pad_ grows to it, up to kMaxPadRun.
+bool AlignerCore::EmitLongPadding(std::size_t n) {
+  const std::size_t m = std::min(n, kMaxPadRun);
+  if (pad_.size() < m && !pad_.Assign(m, settings_.pad_char)) {
+    write_error_ = io::OutOfMemory();
+    return false;
+  }
+  return EmitRun(pad_.view(), n);
+}
+
+// n bytes of the one byte that run repeats, in writes of run's size at
+// most: every run that outgrows pad_, and the spaces before a
+// right-aligned cell among tab stops.
+bool AlignerCore::EmitRun(std::string_view run, std::size_t n) {
   while (n > 0) {
-    std::string_view run = kSpaces;
-    if (c == settings_.pad_char) {
-      const std::size_t m = std::min(n, kMaxPadRun);
-      if (pad_.size() < m && !pad_.Assign(m, c)) {
-        write_error_ = io::OutOfMemory();
-        return false;
-      }
-      run = pad_.view();
+    const std::size_t m = std::min(n, run.size());
+    // Not Emit(): these are seldom, and need not be inline.
+    if (const std::error_code e = io::WriteExactly(out_, Slice(run, 0, m))) {
+      write_error_ = e;
+      return false;
     }
-    run = Slice(run, 0, std::min(n, run.size()));
-    if (!Emit(out_, run)) return false;
-    n -= run.size();
+    n -= m;
   }
   return true;
 }

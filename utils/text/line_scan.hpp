@@ -257,25 +257,30 @@ struct Options {
 // The masks of the window w under the options o, given the carry of the
 // 64 bytes before (EscapeMasksOf()'s). The classes of escapes are made
 // only for 64 bytes that may hold a sequence: with an ESC, or, for a
-// terminal, a control, which ESC is.
+// terminal, a control, which ESC is, which sets escaped. A text that a
+// reading found well-formed has none: its masks are made without them.
 template <Options o, class W>
 [[gnu::always_inline]] inline Masks OptionMasksOf(const W& w,
                                                   const unsigned char* next,
                                                   std::uint64_t carry,
-                                                  bool well_formed) {
+                                                  bool well_formed,
+                                                  bool& escaped) {
   Masks m;
   std::uint64_t may_escape = 0;
   if constexpr (o.terminal) {
     const StopClasses s = w.template Stops<true>();
     m = TerminalMasksOf(w, s);
     may_escape = s.controls;
+  } else if (!o.escapes || well_formed) {
+    m = MasksOf(w, carry & 7, well_formed);
   } else {
     const StopClasses s = w.template Stops<false, true>();
     m = MasksOf(w, s, carry & 7, well_formed);
     may_escape = s.esc;
   }
   if constexpr (o.escapes) {
-    if (may_escape != 0 || (carry >> 8) != 0) {
+    if (!well_formed && (may_escape != 0 || (carry >> 8) != 0)) {
+      escaped = true;
       return EscapeMasksOf(w, m, next, carry);
     }
   }
@@ -296,8 +301,8 @@ class BasicScanner {
  public:
   // A text whose column cells a scanner has read before, finding all
   // well-formed (well_formed() of that scanner), is read again with
-  // continuation bytes alone. popcount is W::HasPopcount(), which a maker
-  // of many scanners asks once.
+  // continuation bytes alone, and, under escapes, without their masks. popcount
+  // is W::HasPopcount(), which a maker of many scanners asks once.
   explicit BasicScanner(std::string_view s, bool well_formed = false,
                         bool popcount = W::HasPopcount())
       : p_(reinterpret_cast<const unsigned char*>(s.data())),
@@ -306,7 +311,8 @@ class BasicScanner {
         popcount_(popcount) {}
 
   // No stop so far counted a byte outside the well-formed sequences that
-  // the masks count.
+  // the masks count, and, under escapes, no 64 bytes read may hold a
+  // sequence.
   bool well_formed() const { return !odd_seen_; }
 
   // Most stops are in the 64 bytes where the last one was: read off their
@@ -555,13 +561,14 @@ class BasicScanner {
     if constexpr (kOptions) {
       m_ =
           OptionMasksOf<kOn>(W(p), base + 64 < size_ ? p_ + base + 64 : nullptr,
-                             carry, well_formed_);
+                             carry, well_formed_, odd_seen_);
       // A sequence that goes on from the 64 bytes before is known to if
       // they were read just before, and not to at the text's start or past
       // a run of ASCII. Else the cell of the first byte, which any such
-      // sequence is in, is counted byte by byte.
-      if (kOn.escapes && base != previous_base_ + 64 && base != 0 &&
-          base != options_.passed_to) {
+      // sequence is in, is counted byte by byte. A well-formed text has
+      // none.
+      if (kOn.escapes && !well_formed_ && base != previous_base_ + 64 &&
+          base != 0 && base != options_.passed_to) {
         m_.odd |= 1;
       }
       // The zeros that pad the last bytes are controls: not of the text.
