@@ -40,6 +40,7 @@ class AlignerCore {
   // What ColumnAligner's DoWrite(), WriteGathered() and DoFlush() do.
   [[gnu::always_inline]] io::WriteResult DoWrite(std::string_view bytes);
   io::WriteResult WriteGathered(std::span<const std::string_view> pieces);
+
   std::error_code DoFlush();
 
   // The take, measure and write-out that honour the options, and the ones
@@ -69,10 +70,9 @@ class AlignerCore {
                               std::size_t& p);
 
   [[gnu::noinline]] void WriteOne(std::string_view bytes);
-  [[gnu::always_inline]] io::WriteResult TakeLong(std::string_view bytes);
+  [[gnu::noinline]] void WriteAll(std::span<const std::string_view> pieces,
+                                  std::size_t total);
   [[nodiscard, gnu::always_inline]] bool TakeShort(std::string_view bytes);
-  [[nodiscard, gnu::noinline]] bool TakeShortEnd(std::string_view bytes,
-                                                 bool last);
   [[gnu::always_inline]] void HoldShort(std::string_view bytes);
   [[gnu::always_inline]] void TakeIn(std::size_t n);
 
@@ -108,9 +108,12 @@ class AlignerCore {
     }
   };
 
-  [[nodiscard]] std::error_code Take(std::span<const std::string_view> pieces,
-                                     std::size_t total, std::size_t& taken);
-  [[nodiscard]] std::error_code GoOn(Place& place);
+  [[nodiscard, gnu::always_inline]] std::error_code Take(
+      std::span<const std::string_view> pieces, std::size_t total,
+      std::size_t& taken);
+  [[nodiscard, gnu::always_inline]] std::error_code GoOn(Place& place);
+  enum class Short : unsigned char { kNone, kCut, kLine };
+  [[nodiscard, gnu::always_inline]] Short TakeShortRest(Place& place);
   [[nodiscard]] std::error_code TakeLines(Place& place);
   template <class Scanner>
   [[nodiscard]] std::error_code TakeLinesWith(Place& place);
@@ -201,7 +204,8 @@ class AlignerCore {
   bool writing_ = false;           // inside a write or flush
   std::error_code error_;          // the first failure, until Flush()
   std::error_code write_error_;    // the failure that ended a write-out
-  io::WriteResult long_write_;     // the last WriteOne()'s (see DoWrite())
+  std::string_view write_;         // WriteOne()'s bytes, for WriteAll()
+  io::WriteResult long_write_;     // the last WriteAll()'s
   io::SmallBuffer<char, 64> pad_;  // pad_char repeated, for padding runs
   BlockWidths widths_;             // of each numbered block's widest cell
   BlockNumbers numbers_;

@@ -195,10 +195,9 @@ inline io::WriteResult AlignerCore::DoWrite(std::string_view bytes) {
   return long_write_;
 }
 
-// Bytes of a short write, or the short end of the last piece of one, that
-// end no line and fit in the room there is: copied to the held text, and
-// measured with their line when it ends. False, with nothing done, for
-// any others.
+// A short write that ends no line and fits in the room there is: copied
+// to the held text, and measured with its line when that ends. False, with
+// nothing done, for any other; Take() takes those.
 inline bool AlignerCore::TakeShort(std::string_view bytes) {
   const std::size_t n = bytes.size();
   const std::size_t room = text_.capacity() - text_.size();
@@ -224,19 +223,6 @@ inline bool AlignerCore::TakeShort(std::string_view bytes) {
   return true;
 }
 
-// TakeShort() for the end of a piece, out of line: one copy of it beside
-// DoWrite()'s, which keeps the program small. Before the last piece, only
-// for a line with a tab: one without may go out from the caller's bytes,
-// if the next piece begins with its line feed.
-bool AlignerCore::TakeShortEnd(std::string_view bytes, bool last) {
-  // Not searched for a tab when too long to be taken anyway.
-  if (!last && (bytes.size() > kShortWrite ||
-                std::memchr(bytes.data(), '\t', bytes.size()) == nullptr)) {
-    return false;
-  }
-  return TakeShort(bytes);
-}
-
 // Copies bytes that fit in the room there is to the held line.
 inline void AlignerCore::HoldShort(std::string_view bytes) {
   WriterCopy::Copy(text_.data() + text_.size(), bytes);
@@ -253,78 +239,77 @@ inline void AlignerCore::TakeIn(std::size_t n) {
   text_.Extend(n);
 }
 
-// A write other than a short one that ends no line, out of line so that
-// the short write stays short. A short one, into the room there is, that
-// ends a line held from earlier writes or a line with a tab, is copied
-// through its line feed, and the line measured; what follows it, if it is
-// short and ends no line, is copied too. Anything else goes the way of a
-// piece: the lines without a tab that begin in a write go out as its
-// piece's do.
-void AlignerCore::WriteOne(std::string_view bytes) {
-  long_write_ = TakeLong(bytes);
-}
-
-inline io::WriteResult AlignerCore::TakeLong(std::string_view bytes) {
-  std::size_t taken = 0;
-  if (!writing_ && !error_ && bytes.size() - 1 < kShortWrite &&
-      bytes.size() <= text_.capacity() - text_.size()) {
-    // It holds a line feed, or TakeShort() would have taken it.
-    const auto* lf =
-        static_cast<const char*>(std::memchr(bytes.data(), '\n', bytes.size()));
-    assert(lf != nullptr);
-    const auto line = static_cast<std::size_t>(lf - bytes.data()) + 1;
-    // A line that begins here goes the way of a piece unless it has a tab,
-    // as a piece's tabbed lines are held too.
-    if (open_ || std::memchr(bytes.data(), '\t', line) != nullptr) {
-      HoldShort(Slice(bytes, 0, line));
-      taken = line;
-      writing_ = true;
-      const std::error_code e = EndOpenLine();
-      writing_ = false;
-      if (e) return {taken, Fail(e)};
-      // error_ is clear, as in DoWrite().
-      if (taken == bytes.size() ||
-          TakeShortEnd(Slice(bytes, taken, bytes.size()), true)) {
-        return {bytes.size(), error_};
-      }
-    }
-  }
-  const std::string_view rest = Slice(bytes, taken, bytes.size());
-  const io::WriteResult r = WriteGathered(std::span(&rest, 1));
-  return {taken + r.written, r.error};
-}
-
 io::WriteResult AlignerCore::WriteGathered(
     std::span<const std::string_view> pieces) {
-  if (writing_) return {0, io::ReentrantWrite()};
-  if (error_) return {0, error_};
+  WriteAll(pieces, io::TotalSize(pieces));
+  return long_write_;
+}
+
+// DoWrite()'s bytes, when they are not the short write it takes: out of
+// line, so that that one stays short. Handed on in a member, as a local
+// whose address is taken would bring the stack protector's check.
+void AlignerCore::WriteOne(std::string_view bytes) {
+  // A write from inside a write-out must leave write_ to the one it is in.
+  if (writing_) {
+    long_write_ = {0, io::ReentrantWrite()};
+    return;
+  }
+  write_ = bytes;
+  WriteAll(std::span(&write_, 1), bytes.size());
+}
+
+// Takes pieces of total bytes, and fills in long_write_.
+void AlignerCore::WriteAll(std::span<const std::string_view> pieces,
+                           std::size_t total) {
+  if (writing_) {
+    long_write_ = {0, io::ReentrantWrite()};
+    return;
+  }
+  if (error_) {
+    long_write_ = {0, error_};
+    return;
+  }
   // More than memory can hold: none of it can be taken.
-  const std::size_t total = io::TotalSize(pieces);
-  if (total > kMaxBytes) return {0, Fail(io::OutOfMemory())};
-  io::WriteResult r;
+  if (total > kMaxBytes) {
+    long_write_ = {0, Fail(io::OutOfMemory())};
+    return;
+  }
+  // error_ is clear, as in DoWrite().
+  io::WriteResult r{0, error_};
   writing_ = true;
   if (std::error_code e = Take(pieces, total, r.written)) r.error = Fail(e);
   writing_ = false;
-  return r;
+  long_write_ = r;
 }
 
-// Takes the pieces, of total bytes, line by line; taken counts what was
-// taken, all of it unless a failure stopped it.
-std::error_code AlignerCore::Take(std::span<const std::string_view> pieces,
-                                  std::size_t total, std::size_t& taken) {
+// The one owner of intake: takes the pieces, of total bytes, from where
+// each line begins, and turns them into lines with a tab to measure and
+// hold, lines without one to pass on, and a cut line to hold. Each piece's
+// rest goes one of four ways:
+//
+//   an unfinished line is held       GoOn(): held through its line feed,
+//                                    then measured (EndOpenLine())
+//   short, and fits in the room      TakeShortRest(): its first line, with
+//                                    a tab, held and measured the same way;
+//                                    or a cut line, held
+//   any other                        TakeLines(): the scanner's way
+//
+// taken counts what was taken, all of it unless a failure stopped it.
+inline std::error_code AlignerCore::Take(
+    std::span<const std::string_view> pieces, std::size_t total,
+    std::size_t& taken) {
   Place place{pieces, total, text_.size()};
-  std::error_code e;
+  // Clear, as WriteGathered() found it: a copy, where making one calls
+  // into the library.
+  std::error_code e = error_;
   while (!e && place.piece < pieces.size()) {
-    const std::string_view piece = place.bytes();
-    // An empty piece, which may have no data; or a short line begun at the
-    // piece's end, copied (TakeShortEnd() says when).
-    if (place.at == piece.size() ||
-        (!open_ && TakeShortEnd(Slice(piece, place.at, piece.size()),
-                                place.piece + 1 == pieces.size()))) {
+    if (place.at == place.bytes().size()) {  // an empty piece, or its end
       place.Next();
     } else if (open_) {
       e = GoOn(place);
-    } else {
+    } else if (const Short s = TakeShortRest(place); s == Short::kLine) {
+      e = EndOpenLine();
+    } else if (s == Short::kNone) {
       e = TakeLines(place);
     }
   }
@@ -332,9 +317,39 @@ std::error_code AlignerCore::Take(std::span<const std::string_view> pieces,
   return e;
 }
 
+// The rest of a piece from a line's start, if it is short and fits in the
+// room there is, without a scanner: a first line with a tab that it ends
+// is held through its line feed (kLine: to be measured); a line it cuts is
+// held (kCut), unless it has no tab and more pieces follow (it may go out
+// from the caller's bytes, if the next piece begins with its line feed).
+// kNone, with nothing done, for any other rest, which goes the scanner's
+// way.
+inline AlignerCore::Short AlignerCore::TakeShortRest(Place& place) {
+  const std::string_view rest =
+      Slice(place.bytes(), place.at, place.bytes().size());
+  if (rest.size() > kShortWrite ||
+      rest.size() > text_.capacity() - text_.size()) {
+    return Short::kNone;
+  }
+  const auto lf = std::find(rest.begin(), rest.end(), '\n');
+  const auto has_tab = [&] { return std::find(rest.begin(), lf, '\t') != lf; };
+  if (lf == rest.end()) {
+    if (place.piece + 1 < place.pieces.size() && !has_tab())
+      return Short::kNone;
+    HoldShort(rest);
+    place.Next();
+    return Short::kCut;
+  }
+  if (!has_tab()) return Short::kNone;
+  const auto line = static_cast<std::size_t>(lf - rest.begin()) + 1;
+  HoldShort(Slice(rest, 0, line));
+  place.at += line;
+  return Short::kLine;
+}
+
 // The unfinished line held goes on at the start of this piece: up to its
 // line feed, or through the piece.
-std::error_code AlignerCore::GoOn(Place& place) {
+inline std::error_code AlignerCore::GoOn(Place& place) {
   const std::string_view piece = place.bytes();
   const auto* lf = static_cast<const char*>(
       std::memchr(piece.data() + place.at, '\n', piece.size() - place.at));
@@ -342,11 +357,17 @@ std::error_code AlignerCore::GoOn(Place& place) {
   const std::size_t stop =
       lf == nullptr ? piece.size()
                     : static_cast<std::size_t>(lf - piece.data()) + 1;
-  if (!Hold(Slice(piece, place.at, stop), place.slack(stop))) {
+  const std::string_view bytes = Slice(piece, place.at, stop);
+  // Most are short, and copied inline to the room there is.
+  if (bytes.size() <= kShortWrite &&
+      bytes.size() <= text_.capacity() - text_.size()) {
+    HoldShort(bytes);
+  } else if (!Hold(bytes, place.slack(stop))) {
     return io::OutOfMemory();
   }
   place.at = stop;
-  return lf == nullptr ? std::error_code() : EndOpenLine();
+  // error_ is clear inside a write, and goes back as the success it is.
+  return lf == nullptr ? error_ : EndOpenLine();
 }
 
 // The unfinished line held has ended with the line feed held last:
@@ -354,7 +375,7 @@ std::error_code AlignerCore::GoOn(Place& place) {
 // included.
 std::error_code AlignerCore::EndOpenLine() {
   if (!MeasureOpenLine()) return io::OutOfMemory();
-  return last_ > 0 ? std::error_code() : WriteOut();
+  return last_ > 0 ? error_ : WriteOut();  // error_ is clear, as in GoOn()
 }
 
 // Measures the unfinished line held, which ends the held text, and takes
