@@ -169,7 +169,7 @@ void ExpectWriterAgrees(std::string_view text,
       const Stop f = writer.NextStop(at);
       const Stop p = plain_stops.NextStop(at);
       ASSERT_EQ(f.at, p.at) << "writing, from " << at;
-      ASSERT_EQ(f.characters, p.characters) << "writing, from " << at;
+      ASSERT_EQ(f.cell_width, p.cell_width) << "writing, from " << at;
       if (first && n + 1 < starts.size()) {
         ASSERT_EQ(writer.TabsOfLine(starts[n + 1]),
                   plain_stops.TabsOfLine(starts[n + 1]))
@@ -214,8 +214,8 @@ void ExpectTwinsAgree(std::string_view text) {
     const Stop p = plain_stops.NextStop(at);
     ASSERT_EQ(f.at, p.at) << "from " << at;
     ASSERT_EQ(f.tab, p.tab) << "from " << at;
-    ASSERT_EQ(f.characters, p.characters) << "from " << at;
-    ASSERT_EQ(p.characters, CountCharacters(Slice(text, at, p.at)));
+    ASSERT_EQ(f.cell_width, p.cell_width) << "from " << at;
+    ASSERT_EQ(p.cell_width, CountCharacters(Slice(text, at, p.at)));
     line_begins = !p.tab;
     at = p.at + 1;
   }
@@ -233,7 +233,7 @@ void ExpectTwinsAgree(std::string_view text) {
       const Stop p = plain_stops.NextStop(at);
       ASSERT_EQ(f.at, p.at) << "going back, from " << at;
       ASSERT_EQ(f.tab, p.tab) << "going back, from " << at;
-      ASSERT_EQ(f.characters, p.characters) << "going back, from " << at;
+      ASSERT_EQ(f.cell_width, p.cell_width) << "going back, from " << at;
       if (!p.tab) return;
       at = p.at + 1;
     }
@@ -326,10 +326,10 @@ void ExpectOptionWidths(std::string_view text) {
     // Trailing cells are never measured, and may count otherwise, but
     // never more than their bytes.
     if (p.tab) {
-      EXPECT_EQ(f.characters, ModelWidth(Slice(text, at, p.at), o))
+      EXPECT_EQ(f.cell_width, ModelWidth(Slice(text, at, p.at), o))
           << "from " << at;
     } else {
-      EXPECT_LE(f.characters, p.at - at) << "from " << at;
+      EXPECT_LE(f.cell_width, p.at - at) << "from " << at;
     }
     return p;
   };

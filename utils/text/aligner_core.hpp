@@ -192,12 +192,12 @@ class AlignerCore {
   bool open_ = false;                // text_ ends in an unfinished line,
   std::size_t open_at_ = 0;          // which begins there
   // The column cells of the last two lines taken. Of the last one's cells
-  // that no block from above reaches: the characters of the first, and
+  // that no block from above reaches: the cell width of the first, and
   // where the others begin, in the held text, and end, to be measured if
   // the line below reaches them.
   std::size_t above_ = 0;
   std::size_t last_ = 0;
-  std::size_t first_new_ = 0;
+  std::size_t first_new_width_ = 0;
   std::size_t new_cells_ = 0;
   std::size_t new_cells_end_ = 0;
   bool well_formed_ = true;        // no cell held counted by decoding

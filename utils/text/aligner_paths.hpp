@@ -193,26 +193,26 @@ inline bool AlignerCore::Measure(Scanner& line, scan::Stop stop,
   std::size_t k = 0;
   std::size_t at = from;
   std::size_t new_cells = 0;
-  std::size_t first_new = 0;
+  std::size_t first_new_width = 0;
   for (; stop.tab; ++k) {
     if (k < continued) {
-      if (!widths.Widen(numbers.Of(k), stop.characters)) {
+      if (!widths.Widen(numbers.Of(k), stop.cell_width)) {
         return false;
       }
     } else if (k < last) {
       // The last line's block in this column goes on here.
-      std::size_t characters = first_new_;
+      std::size_t cell_width = first_new_width_;
       if (k > continued) {
         const scan::Stop cell = again.NextStopApart(again_at);
         again_at = cell.at + 1;
-        characters = cell.characters;
+        cell_width = cell.cell_width;
       }
-      if (!widths.PushBack(std::max(stop.characters, characters))) {
+      if (!widths.PushBack(std::max(stop.cell_width, cell_width))) {
         return false;
       }
     } else if (k == last) {
       new_cells = offset + stop.at + 1;
-      first_new = stop.characters;
+      first_new_width = stop.cell_width;
     } else {
       // The rest of the line starts blocks of its own, measured when the
       // line below reaches them, if it does: only its tabs are counted.
@@ -232,7 +232,7 @@ inline bool AlignerCore::Measure(Scanner& line, scan::Stop stop,
   last_ = k;
   new_cells_ = k > last ? new_cells : 0;
   new_cells_end_ = k > last ? offset + end : 0;
-  first_new_ = first_new;
+  first_new_width_ = first_new_width;
   return true;
 }
 
@@ -311,12 +311,12 @@ inline bool AlignerCore::WriteLine(Scanner& lines, std::string_view text,
   bool cell_out = false;
   scan::Stop stop = lines.NextStop(at);
   for (; stop.tab; ++k) {
-    std::size_t widest;  // the characters of the block's widest cell
+    std::size_t widest;  // the cell width of the block's widest cell
     if (k < above) {
       widest = widths[numbers.Of(k)];
     } else {
       if (below == kUnknown) below = TabsBelow(lines, text, stop.at, end);
-      widest = k < below ? widths[first + (k - above)] : stop.characters;
+      widest = k < below ? widths[first + (k - above)] : stop.cell_width;
     }
     if (!EmitCell<kLayout>(out, s, k, widest, text, at, stop, cell_out)) {
       return false;
@@ -349,7 +349,7 @@ inline bool AlignerCore::EmitCell(io::Writer& out, const Layout& s,
                                   std::size_t k, std::size_t widest,
                                   std::string_view text, std::size_t at,
                                   scan::Stop stop, bool& cell_out) {
-  const std::size_t own = stop.characters;
+  const std::size_t own = stop.cell_width;
   if constexpr (!kLayout) {
     const std::size_t width = ColumnWidth(s, widest);
     return (k == 0 || !s.bars || Emit(out, kBar)) &&

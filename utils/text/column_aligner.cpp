@@ -12,12 +12,14 @@
 //                 padded
 //   block         a maximal run of adjacent lines that each have a column
 //                 cell in column k; its cells share one width
-//   characters    what the scanner counts of a cell (code points, or, under
-//                 the options, terminal columns or code points outside
-//                 escapes)
+//   cell width    what the scanner counts of a cell (Stop::cell_width):
+//                 its code points, or, under the options, its terminal
+//                 columns or its code points outside escapes
 //   width         the columns a block's cells are padded to: its widest
-//                 cell's characters plus padding, at least min_width
-//   padding run   the pad_char written after a cell, up to its width
+//                 cell width plus padding, at least min_width
+//   padding run   the pad_char written after a cell, up to its width (or
+//                 before it, right-aligned); the one run of bytes the
+//                 aligner makes (EmitRun())
 //
 // The two passes, over the lines with a tab held until a line without
 // one, or Flush(), ends every block:
@@ -41,7 +43,7 @@
 // start blocks the new line reaches are read again and measured (as it was
 // taken, the line's cells past the first of them had their tabs counted,
 // no more), a block is numbered for each (block_numbers.hpp), and the
-// characters of its widest cell kept, 4 bytes; the settings make a width
+// cell width of its widest cell kept, 4 bytes; the settings make a width
 // of them as the block is written. A width is final when its block ends.
 //
 // A line without a tab ends every block. At its end the lines held are
@@ -442,7 +444,8 @@ void AlignerCore::Clear() {
   widths_.Clear();
   numbers_.Clear();
   open_ = false;
-  open_at_ = above_ = last_ = new_cells_ = new_cells_end_ = first_new_ = 0;
+  open_at_ = above_ = last_ = new_cells_ = new_cells_end_ = first_new_width_ =
+      0;
   well_formed_ = true;
   if (text_.capacity() > kKeptCapacity) text_.Release();
   if (pad_.capacity() > kKeptCapacity) pad_.Release();

@@ -27,7 +27,7 @@
 // (window_classes.hpp) that a kernel makes: SSE2's, or the portable one,
 // its plain twin (window.hpp chooses). Each window's classes of bytes
 // become the masks of tabs, stops, the bytes not counted and the bytes the
-// masks cannot tell (MasksOf()), and a stop's characters are its bytes
+// masks cannot tell (MasksOf()), and a stop's cell width is its bytes
 // less those not counted.
 //
 // OptionScanner counts a cell's width under the aligner's options
@@ -63,9 +63,11 @@
 namespace logtable::text::scan {
 
 struct Stop {
-  std::size_t at;          // of the tab or line feed, or the text's size
-  bool tab;                // a tab is there
-  std::size_t characters;  // between where the search began and at
+  std::size_t at;  // of the tab or line feed, or the text's size
+  bool tab;        // a tab is there
+  // Of the text between where the search began and at: its characters,
+  // or under the options its width as they count it.
+  std::size_t cell_width;
 };
 
 struct Rest {
