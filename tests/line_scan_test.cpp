@@ -300,11 +300,11 @@ TYPED_TEST(ScannerTest, AgreesOnLongCells) {
 }
 
 // A cell's width under the options, by the obvious loops.
-std::size_t ModelWidth(std::string_view cell, Options o) {
+std::size_t ModelWidth(std::string_view cell, unsigned o) {
   const auto between = [o](std::string_view run) {
-    return o.terminal ? TerminalColumns(run) : CountInline(run);
+    return Terminal(o) ? TerminalColumns(run) : CountInline(run);
   };
-  return o.escapes ? SumOutsideEscapes(cell, between) : between(cell);
+  return Escapes(o) ? SumOutsideEscapes(cell, between) : between(cell);
 }
 
 // Reads text with the scanner that counts widths under the options, as
@@ -312,11 +312,11 @@ std::size_t ModelWidth(std::string_view cell, Options o) {
 // read again after the one below it, and the whole again as held text that
 // the first reading found well-formed. Each column cell counts as
 // ModelWidth().
-template <class W, Options o>
+template <class W, unsigned o>
 void ExpectOptionWidths(std::string_view text) {
   SCOPED_TRACE(testing::Message()
                << "text \"" << testing::PrintToString(std::string(text))
-               << "\", escapes " << o.escapes << ", terminal " << o.terminal);
+               << "\", escapes " << Escapes(o) << ", terminal " << Terminal(o));
   ScanModel plain_stops(text);
   const auto expect_stop = [&](BasicScanner<W, o>& s, std::size_t at) {
     const Stop f = s.NextStop(at);
@@ -359,9 +359,9 @@ void ExpectOptionWidths(std::string_view text) {
 // Reads text under each set of options.
 template <class W>
 void ExpectWidthsUnderEachOption(std::string_view text) {
-  ExpectOptionWidths<W, Options{true, false}>(text);
-  ExpectOptionWidths<W, Options{false, true}>(text);
-  ExpectOptionWidths<W, Options{true, true}>(text);
+  ExpectOptionWidths<W, kEscapes>(text);
+  ExpectOptionWidths<W, kTerminal>(text);
+  ExpectOptionWidths<W, kEscapes | kTerminal>(text);
 }
 
 // Random text of the bytes that make sequences, and break them off, with

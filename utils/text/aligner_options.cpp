@@ -49,9 +49,9 @@ const ColumnAligner::Paths* AlignerCore::OptionPaths() {
 const ColumnAligner::Paths* AlignerCore::PathsFor(const AlignerSettings& s) {
   const bool terminal = s.width == CellWidth::kTerminal;
   if (s.escapes && terminal)
-    return PathsOf<scan::OptionScanner<{true, true}>>();
-  if (s.escapes) return PathsOf<scan::OptionScanner<{true, false}>>();
-  if (terminal) return PathsOf<scan::OptionScanner<{false, true}>>();
+    return PathsOf<scan::OptionScanner<scan::kEscapes | scan::kTerminal>>();
+  if (s.escapes) return PathsOf<scan::OptionScanner<scan::kEscapes>>();
+  if (terminal) return PathsOf<scan::OptionScanner<scan::kTerminal>>();
   return PathsOf<LayoutScanner>();
 }
 

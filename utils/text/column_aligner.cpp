@@ -333,9 +333,11 @@ inline AlignerCore::Short AlignerCore::TakeShortRest(Place& place) {
       rest.size() > text_.capacity() - text_.size()) {
     return Short::kNone;
   }
-  const auto lf = std::find(rest.begin(), rest.end(), '\n');
-  const auto has_tab = [&] { return std::find(rest.begin(), lf, '\t') != lf; };
-  if (lf == rest.end()) {
+  const char* const begin = rest.data();
+  const char* const end = begin + rest.size();
+  const char* const lf = std::find(begin, end, '\n');
+  const auto has_tab = [&] { return std::find(begin, lf, '\t') != lf; };
+  if (lf == end) {
     if (place.piece + 1 < place.pieces.size() && !has_tab())
       return Short::kNone;
     HoldShort(rest);
@@ -343,7 +345,7 @@ inline AlignerCore::Short AlignerCore::TakeShortRest(Place& place) {
     return Short::kCut;
   }
   if (!has_tab()) return Short::kNone;
-  const auto line = static_cast<std::size_t>(lf - rest.begin()) + 1;
+  const auto line = static_cast<std::size_t>(lf - begin) + 1;
   HoldShort(Slice(rest, 0, line));
   place.at += line;
   return Short::kLine;

@@ -250,18 +250,23 @@ template <class W>
   return m;
 }
 
-// What OptionScanner counts otherwise than a Scanner.
-struct Options {
-  bool escapes = false;   // CSI sequences take no width
-  bool terminal = false;  // the columns a terminal shows a cell in
+// What OptionScanner counts otherwise than a Scanner: bits of a template
+// argument. (An object of a class as one is a symbol of its own, which a
+// shared library that embeds this one would export.)
+enum Options : unsigned {
+  kNoOptions = 0,
+  kEscapes = 1,   // CSI sequences take no width
+  kTerminal = 2,  // the columns a terminal shows a cell in
 };
+constexpr bool Escapes(unsigned options) { return (options & kEscapes) != 0; }
+constexpr bool Terminal(unsigned options) { return (options & kTerminal) != 0; }
 
 // The masks of the window w under the options o, given the carry of the
 // 64 bytes before (EscapeMasksOf()'s). The classes of escapes are made
 // only for 64 bytes that may hold a sequence: with an ESC, or, for a
 // terminal, a control, which ESC is, which sets escaped. A text that a
 // reading found well-formed has none: its masks are made without them.
-template <Options o, class W>
+template <unsigned o, class W>
 [[gnu::always_inline]] inline Masks OptionMasksOf(const W& w,
                                                   const unsigned char* next,
                                                   std::uint64_t carry,
@@ -269,18 +274,18 @@ template <Options o, class W>
                                                   bool& escaped) {
   Masks m;
   std::uint64_t may_escape = 0;
-  if constexpr (o.terminal) {
+  if constexpr (Terminal(o)) {
     const StopClasses s = w.template Stops<true>();
     m = TerminalMasksOf(w, s);
     may_escape = s.controls;
-  } else if (!o.escapes || well_formed) {
+  } else if (!Escapes(o) || well_formed) {
     m = MasksOf(w, carry & 7, well_formed);
   } else {
     const StopClasses s = w.template Stops<false, true>();
     m = MasksOf(w, s, carry & 7, well_formed);
     may_escape = s.esc;
   }
-  if constexpr (o.escapes) {
+  if constexpr (Escapes(o)) {
     if (!well_formed && (may_escape != 0 || (carry >> 8) != 0)) {
       escaped = true;
       return EscapeMasksOf(w, m, next, carry);
@@ -296,9 +301,9 @@ template <Options o, class W>
 //
 // Under the options kOn, it counts each cell's width as they ask instead:
 // each set of options is a scanner of its own, chosen once.
-template <class W, Options kOn = Options{}>
+template <class W, unsigned kOn = kNoOptions>
 class BasicScanner {
-  static constexpr bool kOptions = kOn.escapes || kOn.terminal;
+  static constexpr bool kOptions = Escapes(kOn) || Terminal(kOn);
 
  public:
   // A text whose column cells a scanner has read before, finding all
@@ -517,8 +522,8 @@ class BasicScanner {
       // Trailing cells are never measured: a stop that is no tab counts
       // its bytes.
       if (from + n == size_ || p_[from + n] != '\t') return n;
-      if constexpr (kOn.escapes) {
-        return WidthOutsideEscapes(bytes, kOn.terminal);
+      if constexpr (Escapes(kOn)) {
+        return WidthOutsideEscapes(bytes, Terminal(kOn));
       } else {
         return TerminalCellWidth(bytes);
       }
@@ -569,12 +574,12 @@ class BasicScanner {
       // a run of ASCII. Else the cell of the first byte, which any such
       // sequence is in, is counted byte by byte. A well-formed text has
       // none.
-      if (kOn.escapes && !well_formed_ && base != previous_base_ + 64 &&
+      if (Escapes(kOn) && !well_formed_ && base != previous_base_ + 64 &&
           base != 0 && base != options_.passed_to) {
         m_.odd |= 1;
       }
       // The zeros that pad the last bytes are controls: not of the text.
-      if (kOn.terminal && p == last_) {
+      if (Terminal(kOn) && p == last_) {
         m_.continuation &= (std::uint64_t{1} << (size_ - base)) - 1;
       }
     } else {
@@ -604,7 +609,7 @@ class BasicScanner {
 };
 
 using Scanner = BasicScanner<Window>;
-template <Options kOn>
+template <unsigned kOn>
 using OptionScanner = BasicScanner<Window, kOn>;
 
 }  // namespace logtable::text::scan
