@@ -522,8 +522,10 @@ class BasicScanner {
       // Trailing cells are never measured: a stop that is no tab counts
       // its bytes.
       if (from + n == size_ || p_[from + n] != '\t') return n;
-      if constexpr (Escapes(kOn)) {
-        return WidthOutsideEscapes(bytes, Terminal(kOn));
+      if constexpr (Escapes(kOn) && Terminal(kOn)) {
+        return SumOutsideEscapes(bytes, TerminalCellWidth);
+      } else if constexpr (Escapes(kOn)) {
+        return SumOutsideEscapes(bytes, CountInline);
       } else {
         return TerminalCellWidth(bytes);
       }
