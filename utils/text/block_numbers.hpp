@@ -24,8 +24,8 @@
 //
 // EndLine() fails only when memory runs out.
 //
-// BlockWidths keeps, for each numbered block, the width of its widest
-// cell in characters, 4 bytes each: the first 1,024 inside it, so that a
+// BlockWidths keeps, for each numbered block, the cell width of its
+// widest cell, 4 bytes each: the first 1,024 inside it, so that a
 // table of up to 1,024 blocks needs no heap for them, the others in pieces
 // of 64 KiB that never move once full, so that growing copies no more than
 // the last piece and holds no more spare room than it (a buffer that
@@ -87,8 +87,10 @@ class BlockNumbers {
   // The number the next block started gets; as many have been numbered.
   std::size_t next() const { return next_; }
 
-  [[nodiscard]] bool EndLine(std::size_t above, std::size_t tabs,
-                             std::size_t below) {
+  // Inline in every unit that ends lines, however many.
+  [[nodiscard, gnu::always_inline]] bool EndLine(std::size_t above,
+                                                 std::size_t tabs,
+                                                 std::size_t below) {
     const std::size_t continued = std::min(above, tabs);
     // Blocks of columns this line does not reach ended above it.
     if (continued < above) {
