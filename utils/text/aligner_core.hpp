@@ -180,7 +180,7 @@ class AlignerCore {
   // The spaces EmitRun() takes a fill of spaces from.
   static constexpr std::string_view kSpaces =
       "                                                                ";
-  [[nodiscard]] std::error_code TakeWriteError();
+  [[nodiscard]] std::error_code PopWriteError();
 
   io::Writer& out_;
   const AlignerSettings settings_;

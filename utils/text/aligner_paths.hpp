@@ -89,7 +89,7 @@ std::error_code AlignerCore::TakeLinesWith(Place& place) {
       at = runs.tabbed = lines.Untabbed(first.at + 1, ends);
       continue;
     }
-    if (!WriteUntabbed(place, runs)) return TakeWriteError();
+    if (!WriteUntabbed(place, runs)) return PopWriteError();
     if (!first.tab || !lines.LineFeedFrom(first.at, ends)) {
       return TakeCutLine(lines, place, runs, first.tab);
     }
@@ -132,7 +132,7 @@ std::error_code AlignerCore::TakeCutLine(Scanner& lines, Place& place,
     if (std::error_code e = WriteOutBefore(lines, place, runs)) return e;
     if (!Emit(out_, Slice(piece, place.at, piece.size())) ||
         !Emit(out_, kLineFeed)) {
-      return TakeWriteError();
+      return PopWriteError();
     }
     while (place.piece < lf_piece) place.Next();
     place.at = 1;
@@ -265,13 +265,13 @@ std::error_code AlignerCore::WriteOut(Scanner& lines, std::string_view text,
                                       std::size_t from, std::size_t end) {
   numbers_.Clear();  // numbered again, in the same order
   std::error_code e;
-  if (!WriteLines(lines, text, from, end)) e = TakeWriteError();
+  if (!WriteLines(lines, text, from, end)) e = PopWriteError();
   Clear();
   return e;
 }
 
 // Writes the lines, each cell padded to its block's width. False, with the
-// failure kept for TakeWriteError(), when a write fails or memory runs
+// failure kept for PopWriteError(), when a write fails or memory runs
 // out. The loop keeps what it uses in locals: each byte written through
 // out_ could otherwise be a write to any member, which the compiler would
 // have to load again.
@@ -377,7 +377,7 @@ std::size_t AlignerCore::TabsBelow(Scanner& lines, std::string_view text,
   return below < end ? lines.TabsOfLine(below) : 0;
 }
 
-// One write to out: false, with the failure kept for TakeWriteError(),
+// One write to out: false, with the failure kept for PopWriteError(),
 // when it fails or falls short. On the way of every byte written out, so
 // it keeps success free of any error_code: into a buffered writer with
 // room, it is an inline copy.

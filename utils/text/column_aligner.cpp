@@ -406,7 +406,7 @@ std::error_code AlignerCore::TakeLines(Place& place) {
 
 // The end of the piece: what is left of both runs goes out or is held.
 std::error_code AlignerCore::EndPiece(Place& place, Pending& runs) {
-  if (!WriteUntabbed(place, runs)) return TakeWriteError();
+  if (!WriteUntabbed(place, runs)) return PopWriteError();
   if (!HoldTabbed(place, runs)) return io::OutOfMemory();
   place.Next();
   return {};
@@ -499,7 +499,9 @@ bool AlignerCore::EmitRun(std::string_view run, std::size_t n) {
   return true;
 }
 
-std::error_code AlignerCore::TakeWriteError() {
+// The failure that ended a write-out, for the intake to return; it is
+// left clear.
+std::error_code AlignerCore::PopWriteError() {
   return std::exchange(write_error_, {});
 }
 
