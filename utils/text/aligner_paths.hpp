@@ -26,8 +26,8 @@
 
 namespace logtable::text {
 
-// Whether a scanner is the main path's, whose cells are laid out by
-// PlainPlan() alone.
+// Whether a scanner is the main path's, whose cells go out with every
+// option off (EmitCell() without kLayout).
 template <class Scanner>
 inline constexpr bool kMainPath = std::is_same_v<Scanner, scan::Scanner>;
 

@@ -47,17 +47,6 @@ struct CellPlan {
   std::size_t padding = 0;  // pad_char after its text
 };
 
-// Every option off: the cell, then padding up to the width; a bar before
-// it when one is asked for and a cell went before it on its line.
-template <class Settings>
-constexpr CellPlan PlainPlan(const Settings& s, std::size_t widest,
-                             std::size_t own, bool after_cell) {
-  CellPlan plan;
-  plan.bar = after_cell && s.bars;
-  plan.padding = ColumnWidth(s, widest) - own;
-  return plan;
-}
-
 // w rounded up to a multiple of n, or the largest size when that
 // overflows.
 constexpr std::size_t RoundUp(std::size_t w, std::size_t n) {
