@@ -352,6 +352,8 @@ inline bool AlignerCore::EmitCell(io::Writer& out, const Layout& s,
   const std::size_t own = stop.cell_width;
   if constexpr (!kLayout) {
     const std::size_t width = ColumnWidth(s, widest);
+    // A block is at least as wide as each of its cells plus padding.
+    assert(width >= own);
     return (k == 0 || !s.bars || Emit(out, kBar)) &&
            Emit(out, Slice(text, at, stop.at)) && EmitPadding(width - own);
   } else {
