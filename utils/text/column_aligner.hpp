@@ -108,9 +108,10 @@
 // here (its size is part of the ABI), so that a change to its inside
 // changes no program built against this header.
 //
-// How it works, and its main path, open column_aligner.cpp; its state and
-// the code on it are aligner_core.hpp, its scanner line_scan.hpp, its block
-// numbering block_numbers.hpp, none of them installed.
+// How it works opens column_aligner.cpp; its state and the code on it are
+// aligner_core.hpp, its two passes aligner_paths.hpp, its options
+// aligner_options.cpp, its scanner line_scan.hpp and its block numbering
+// block_numbers.hpp, none of them installed.
 
 #ifndef LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_
 #define LOGTABLE_UTILS_TEXT_COLUMN_ALIGNER_HPP_

@@ -33,11 +33,11 @@
 // OptionScanner counts a cell's width under the aligner's options
 // (Options) instead: with escapes, its CSI sequences are among the bytes
 // not counted, as SumOutsideEscapes() of CountInline() leaves them
-// (escape_sequences.hpp); for a terminal, its controls are, and every byte
-// past ASCII is one the masks cannot tell. What they cannot tell of a
-// column cell is measured byte by byte (cell_width.hpp);
-// of a stop that is no tab, it is left as the masks count it, since a
-// trailing cell is never measured.
+// (escape_sequences.hpp); for a terminal, its controls are, and so is the
+// second byte of each ideograph of 2, and every other byte past ASCII is
+// one the masks cannot tell. What they cannot tell of a column cell is
+// measured byte by byte (cell_width.hpp); of a stop that is no tab, it is
+// left as the masks count it, since a trailing cell is never measured.
 //
 // CountInline() counts characters with no call for every well-formed
 // sequence but the few whose second byte has a narrower range (after E0,
