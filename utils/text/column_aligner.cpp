@@ -62,13 +62,13 @@
 // it when that one comes.
 //
 // The scanner reads the text stop by stop, each tab and line feed, and
-// counts characters on the way (line_scan.hpp, over the kernel window.hpp
-// chooses); under the options, widths as they ask. The two passes over it
-// are aligner_paths.hpp: this unit makes them for the main path, with
-// every option off, and aligner_options.cpp for each set of options,
-// chosen once, when the aligner is made. A cell goes out as its plan lays
-// it out (cell_layout.hpp). Below, top to bottom: the aligner, taking
-// pieces and lines, then writing out.
+// counts cell widths on the way (line_scan.hpp, over the kernel window.hpp
+// chooses), as the options ask. The two passes over it are
+// aligner_paths.hpp: this unit makes them for the main path, with every
+// option off, and aligner_options.cpp for each set of options, chosen
+// once, when the aligner is made. One writer writes every cell; with an
+// option on, as PlanCell() lays it out (cell_layout.hpp). Below, top to bottom:
+// the aligner, taking pieces and lines, then writing out.
 
 #include "utils/text/column_aligner.hpp"
 
