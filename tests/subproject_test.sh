@@ -8,8 +8,10 @@
 # names, and that logtable left the parent project alone: no
 # cache variable of its own set, no tests, no package, and nothing of
 # logtable's in the parent's install. Then the same parent with
-# EMBEDDER_EXPORT (tests/subproject/CMakeLists.txt): its installed program
-# and a project that uses its installed package.
+# EMBEDDER_FETCH, logtable from FetchContent, and with EMBEDDER_EXPORT
+# (tests/subproject/CMakeLists.txt): its installed program and a project
+# that uses its installed package. The parent names logtable's headers
+# <logtable/utils/...>, as an installed logtable's.
 set -euo pipefail
 source=$1
 cxx=$2
@@ -52,6 +54,14 @@ installed=$(cd "$tmp/prefix" && find . -type f | sort)
 want_files=$'./bin/app\n./lib/libgreeting.so'
 [[ $installed == "$want_files" ]] ||
   { printf 'the parent installed:\n%s\n' "$installed"; exit 1; }
+# The same parent with logtable from FetchContent.
+run configure-fetch.log cmake -S "$here/subproject" -B "$tmp/fetch" \
+  -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" \
+  -DLOGTABLE_SOURCE_DIR="$source" -DEMBEDDER_FETCH=ON
+run build-fetch.log cmake --build "$tmp/fetch"
+got=$(LD_LIBRARY_PATH=$tmp/fetch "$tmp/fetch/app")
+[[ $got == "$want" ]] ||
+  { printf 'app, with FetchContent, printed:\n%s\n' "$got"; exit 1; }
 # A parent that installs a library linking logtable's in an export set of
 # its own, with logtable's install rules asked for, and a program called
 # logtable: its install holds its program, not logtable's, and its package
@@ -78,6 +88,7 @@ run configure-user.log cmake -S "$here/subproject/consumer" -B "$tmp/user" \
 run build-user.log cmake --build "$tmp/user"
 got=$("$tmp/user/banner_app")
 [[ $got == "$want" ]] || { printf 'banner_app printed:\n%s\n' "$got"; exit 1; }
-echo "built into a shared library as a subproject; the parent kept its own;" \
+echo "built into a shared library as a subproject and through FetchContent," \
+  "its headers named <logtable/...>; the parent kept its own;" \
   "with LOGTABLE_INSTALL=ON, the parent's export set names logtable's" \
   "library, its package finds it, and its own bin/logtable is installed"

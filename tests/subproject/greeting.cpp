@@ -1,7 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The logtable developers
 // SPDX-License-Identifier: MIT
 
-#include "utils/system/log_model.hpp"
+// Named as an installed logtable's are, beside the utils of the project's
+// own.
+#include <logtable/utils/system/log_model.hpp>
 
 namespace utils::system {
 const char* Message();
