@@ -481,7 +481,10 @@ ${dev_contents}")
     set(CPACK_RPM_LIBRARY_PACKAGE_DESCRIPTION "${library_description}
 
 This package holds the shared library.")
-    set(CPACK_RPM_DEV_PACKAGE_REQUIRES "logtable-libs = ${PROJECT_VERSION}")
+    # The library of the very build, for the same architecture, as Fedora
+    # writes it.
+    set(CPACK_RPM_DEV_PACKAGE_REQUIRES
+      "logtable-libs%{?_isa} = %{version}-%{release}")
     set(CPACK_RPM_PROGRAM_PACKAGE_REQUIRES
       "logtable-libs >= ${PROJECT_VERSION}")
   endif()

@@ -79,14 +79,16 @@ check_rpm "${rpms[2]}" "$headers
 /usr/share/licenses/logtable-devel/LICENSE" \
   /usr/share/licenses/logtable-devel/LICENSE
 
-# The program needs the library's package and its SONAME; -devel the very
-# version of the library.
+# The program needs the library's package and its SONAME.
 requires=$(rpm -qpR "${rpms[0]}")
 for want in "logtable-libs >= ${version}" "${so%.*}()(64bit)" 'libc.so.6()(64bit)'; do
   grep -qxF "$want" <<<"$requires" ||
     { printf 'logtable requires no %s:\n%s\n' "$want" "$requires"; exit 1; }
 done
-grep -q "^logtable-libs = ${version}$" <(rpm -qpR "${rpms[2]}") ||
+# -devel the library of the very build, for its architecture.
+isa=$(rpm --eval '%{?_isa}')
+release=$(rpm -qp --qf '%{RELEASE}' "${rpms[1]}")
+grep -qxF "logtable-libs$isa = $version-$release" <(rpm -qpR "${rpms[2]}") ||
   { printf 'logtable-devel requires:\n%s\n' "$(rpm -qpR "${rpms[2]}")"; exit 1; }
 
 report=$(rpmlint --config "$config" "${rpms[@]}" 2>&1 || true)
