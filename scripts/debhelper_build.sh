@@ -6,9 +6,12 @@
 # WORK-DIR/logtable with packaging/debian as its debian/, and
 # `dpkg-buildpackage -us -uc -b` builds them there (dh with CMake, the
 # packager's build type and flags, the library shared, every test on).
-# Then checks that the packages are the three of a shared library's split,
-# that the program depends on the library as its shlibs say, and that
-# lintian --pedantic finds nothing in them.
+# Then checks what the build made, which the package build itself does not
+# (it runs the unit tests alone): that the packages are the three of a
+# shared library's split, that the program depends on the library as its
+# shlibs say, that lintian --pedantic finds nothing in them, and that the
+# packaged library holds to its ABI baseline and symbols file
+# (tests/abi_test.sh, its types read from its -dbgsym package).
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # shellcheck source=../tests/support/artefacts.sh
@@ -39,4 +42,12 @@ depends=$(dpkg-deb -f "logtable_${version}_$arch.deb" Depends)
 grep -q "$library (>= ${version%-*})" <<<"$depends" ||
   { echo "error: logtable Depends: $depends" >&2; exit 1; }
 check_lintian "${debs[@]}"
-echo "dpkg-buildpackage: ${debs[*]}; lintian --pedantic: nothing"
+rm -rf abi && mkdir abi
+dpkg-deb -x "${library}_${version}_$arch.deb" abi/library
+dpkg-deb -x "${library}-dbgsym_${version}_$arch.deb" abi/debug
+so=$(find abi/library -name 'liblogtable*.so.*.*.*')
+soname=$(readelf -dW "$so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+"$root/tests/abi_test.sh" "$so" "$so" "$root/packaging/abi/$soname.abi" \
+  "$root/packaging/debian/$library.symbols" abi/debug/usr/lib/debug
+echo "dpkg-buildpackage: ${debs[*]}; lintian --pedantic: nothing;" \
+  "the library's ABI and symbols: its baseline's"

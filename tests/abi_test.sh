@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The logtable developers
 # SPDX-License-Identifier: MIT
-# abi_test.sh LIBRARY TYPED BASELINE SYMBOLS: holds the built shared LIBRARY
-# to its ABI baseline (abidw's description of the last released library,
-# its types included, kept in the tree as BASELINE) and to the Debian
-# symbols file SYMBOLS. TYPED is the same library built with debug
-# information, which LIBRARY, as packaged, has not.
+# abi_test.sh LIBRARY TYPED BASELINE SYMBOLS [DEBUG-DIR]: holds the built
+# shared LIBRARY to its ABI baseline (abidw's description of the last
+# released library, its types included, kept in the tree as BASELINE) and
+# to the Debian symbols file SYMBOLS. TYPED is the same library built with
+# debug information, which LIBRARY, as packaged, has not; or, with
+# DEBUG-DIR, the library whose debug information was split off there (a
+# package's, with its -dbgsym package's /usr/lib/debug).
 #
 # - abidiff finds no change at all between the baseline and TYPED: no
 #   symbol removed or added, no public type changed (a field added to
@@ -23,6 +25,8 @@ library=$1
 typed=$2
 baseline=$3
 symbols=$4
+debug=()
+[[ -z ${5:-} ]] || debug=(--d2 "$5")
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 # What the tools it runs leave behind (lintian's caches) goes with it.
@@ -46,7 +50,7 @@ fi
 # 8 a change that breaks the ABI.
 status=0
 abidiff --no-show-locs --suppressions "$(dirname "$baseline")/private.suppr" \
-  "$baseline" "$typed" >"$tmp/abidiff.txt" || status=$?
+  "${debug[@]}" "$baseline" "$typed" >"$tmp/abidiff.txt" || status=$?
 if ((status != 0)); then
   echo "abidiff (status $status) against $baseline:"
   cat "$tmp/abidiff.txt"
