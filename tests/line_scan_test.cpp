@@ -113,7 +113,6 @@ TEST(LineScanTest, KernelsGiveTheSameMasks) {
     ASSERT_EQ(p.Escapes().final, s.Escapes().final);
     ASSERT_EQ(p.AsciiWithoutStops<false>(), s.AsciiWithoutStops<false>());
     ASSERT_EQ(p.AsciiWithoutStops<true>(), s.AsciiWithoutStops<true>());
-    ASSERT_EQ(p.Unprintable(), s.Unprintable());
   }
   // Every byte value in every place of a window of ASCII.
   for (int value = 0; value < 256; ++value) {
@@ -122,10 +121,9 @@ TEST(LineScanTest, KernelsGiveTheSameMasks) {
       bytes[at] = static_cast<unsigned char>(value);
       const portable::Window p(bytes);
       const sse2::Window s(bytes);
-      ASSERT_EQ(p.Stops().stops | p.Stops().high | p.Utf8().lead3 |
-                    p.Escapes().final | p.Unprintable(),
-                s.Stops().stops | s.Stops().high | s.Utf8().lead3 |
-                    s.Escapes().final | s.Unprintable())
+      ASSERT_EQ(
+          p.Stops().stops | p.Stops().high | p.Utf8().lead3 | p.Escapes().final,
+          s.Stops().stops | s.Stops().high | s.Utf8().lead3 | s.Escapes().final)
           << value << " at " << at;
       const TerminalClasses pt = p.Terminal();
       const TerminalClasses st = s.Terminal();

@@ -49,16 +49,13 @@ class Window {
 
   template <bool kPrintable>
   bool AsciiWithoutStops() const {
-    const StopClasses s = Stops();
-    if (s.stops != 0 || s.high != 0) return false;
-    return !kPrintable || Unprintable() == 0;
+    const StopClasses s = Stops<kPrintable>();
+    return s.stops == 0 && s.high == 0 && s.controls == 0;
   }
 
   TerminalClasses Terminal() const {
     return {Where(&IsContinuation), Where(&IsWide), Where(&IsE4), Where(&IsB7)};
   }
-
-  std::uint64_t Unprintable() const { return Where(&IsUnprintable); }
 
   static constexpr bool HasPopcount() { return true; }
   static std::size_t Count(std::uint64_t x, bool /*popcount*/) {
@@ -83,9 +80,6 @@ class Window {
   static bool IsWide(unsigned char b) { return b >= 0xE4 && b <= 0xE9; }
   static bool IsE4(unsigned char b) { return b == 0xE4; }
   static bool IsB7(unsigned char b) { return b == 0xB7; }
-  static bool IsUnprintable(unsigned char b) {
-    return b >= 0x80 || b == 0x7F || (b < 0x20 && b != '\t' && b != '\n');
-  }
 
   std::uint64_t Where(bool (*is)(unsigned char)) const {
     std::uint64_t m = 0;

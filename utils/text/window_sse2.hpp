@@ -154,22 +154,6 @@ class Window {
     return _mm_movemask_epi8(any) == 0;
   }
 
-  // The bytes that are no printable ASCII, tab or line feed: as signed,
-  // those from 0x80 on are below 0x20 too.
-  [[gnu::always_inline]] std::uint64_t Unprintable() const {
-    std::uint64_t m = 0;
-    Each([&m](__m128i x, unsigned at) {
-      const __m128i stops =
-          _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\t')),
-                       _mm_cmpeq_epi8(x, _mm_set1_epi8('\n')));
-      const __m128i odd = _mm_or_si128(
-          _mm_andnot_si128(stops, _mm_cmplt_epi8(x, _mm_set1_epi8(0x20))),
-          _mm_cmpeq_epi8(x, _mm_set1_epi8(0x7F)));
-      m |= BitsOf(odd, at);
-    });
-    return m;
-  }
-
 #if defined(__x86_64__) && !defined(__POPCNT__)
   // Whether the processor has popcnt: 0 until asked, then 1 for no and 2
   // for yes; any thread may ask first, and all get the same answer.
