@@ -73,6 +73,7 @@ class AlignerCore {
   [[gnu::noinline]] void WriteAll(std::span<const std::string_view> pieces,
                                   std::size_t total);
   [[nodiscard, gnu::always_inline]] bool TakeShort(std::string_view bytes);
+  [[nodiscard, gnu::always_inline]] bool FitsShort(std::size_t n) const;
   [[gnu::always_inline]] void HoldShort(std::string_view bytes);
   [[gnu::always_inline]] void TakeIn(std::size_t n);
 

@@ -225,6 +225,11 @@ inline bool AlignerCore::TakeShort(std::string_view bytes) {
   return true;
 }
 
+// Whether n bytes are short and fit in the room there is, for HoldShort().
+inline bool AlignerCore::FitsShort(std::size_t n) const {
+  return n <= kShortWrite && n <= text_.capacity() - text_.size();
+}
+
 // Copies bytes that fit in the room there is to the held line.
 inline void AlignerCore::HoldShort(std::string_view bytes) {
   WriterCopy::Copy(text_.data() + text_.size(), bytes);
@@ -243,6 +248,7 @@ inline void AlignerCore::TakeIn(std::size_t n) {
 
 io::WriteResult AlignerCore::WriteGathered(
     std::span<const std::string_view> pieces) {
+  if (writing_) return {0, io::ReentrantWrite()};
   WriteAll(pieces, io::TotalSize(pieces));
   return long_write_;
 }
@@ -260,13 +266,10 @@ void AlignerCore::WriteOne(std::string_view bytes) {
   WriteAll(std::span(&write_, 1), bytes.size());
 }
 
-// Takes pieces of total bytes, and fills in long_write_.
+// Takes pieces of total bytes, and fills in long_write_. Its callers
+// refuse a write from inside a write-out.
 void AlignerCore::WriteAll(std::span<const std::string_view> pieces,
                            std::size_t total) {
-  if (writing_) {
-    long_write_ = {0, io::ReentrantWrite()};
-    return;
-  }
   if (error_) {
     long_write_ = {0, error_};
     return;
@@ -287,7 +290,7 @@ void AlignerCore::WriteAll(std::span<const std::string_view> pieces,
 // The one owner of intake: takes the pieces, of total bytes, from where
 // each line begins, and turns them into lines with a tab to measure and
 // hold, lines without one to pass on, and a cut line to hold. Each piece's
-// rest goes one of four ways:
+// rest goes one of three ways:
 //
 //   an unfinished line is held       GoOn(): held through its line feed,
 //                                    then measured (EndOpenLine())
@@ -329,10 +332,7 @@ inline std::error_code AlignerCore::Take(
 inline AlignerCore::Short AlignerCore::TakeShortRest(Place& place) {
   const std::string_view rest =
       Slice(place.bytes(), place.at, place.bytes().size());
-  if (rest.size() > kShortWrite ||
-      rest.size() > text_.capacity() - text_.size()) {
-    return Short::kNone;
-  }
+  if (!FitsShort(rest.size())) return Short::kNone;
   const char* const begin = rest.data();
   const char* const end = begin + rest.size();
   const char* const lf = std::find(begin, end, '\n');
@@ -363,8 +363,7 @@ inline std::error_code AlignerCore::GoOn(Place& place) {
                     : static_cast<std::size_t>(lf - piece.data()) + 1;
   const std::string_view bytes = Slice(piece, place.at, stop);
   // Most are short, and copied inline to the room there is.
-  if (bytes.size() <= kShortWrite &&
-      bytes.size() <= text_.capacity() - text_.size()) {
+  if (FitsShort(bytes.size())) {
     HoldShort(bytes);
   } else if (!Hold(bytes, place.slack(stop))) {
     return io::OutOfMemory();
