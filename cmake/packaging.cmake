@@ -22,7 +22,7 @@
 #   dynamic program (Linux)   logtable_VERSION-REVISION_ARCH.deb, the Debian
 #                             way: Depends from dpkg-shlibdeps, man page,
 #                             copyright and changelog in /usr/share/doc; and
-#                             logtable-dev_VERSION-REVISION_ARCH.deb: the
+#                             liblogtable-dev_VERSION-REVISION_ARCH.deb: the
 #                             library, headers, logtable.pc, CMake package;
 #                             with the library shared, its own package
 #                             between them, named after its SONAME. With
@@ -73,7 +73,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # headers are found as "utils/system/log_model.hpp" (include/logtable/) and
 # as <logtable/utils/system/log_model.hpp> (include/), the name to use
 # beside files of one's own called utils/...
-install(TARGETS logtable_utils_system EXPORT logtableTargets
+install(TARGETS logtable_library EXPORT logtableTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT library
@@ -214,10 +214,10 @@ endif()
 # The Debian files, for the .deb alone (EXCLUDE_FROM_ALL: an install of
 # every component leaves them out). The Debian revision is that of the
 # changelog's first entry, which must be for this version. The packages
-# are logtable (the program), logtable-dev (the library for developers)
+# are logtable (the program), liblogtable-dev (the library for developers)
 # and, when the library is shared, a package of its own named after its
-# SONAME, as Debian Policy 8.1 names it: liblogtable-utils-system0.2 for
-# liblogtable_utils_system.so.0.2.
+# SONAME, as Debian Policy 8.1 names it: liblogtable0.3 for
+# liblogtable.so.0.3.
 if(NOT WIN32 AND NOT LOGTABLE_STATIC)
   file(READ packaging/debian/changelog entries)
   string(REGEX MATCH "^[^\n]*" first "${entries}")
@@ -228,7 +228,7 @@ if(NOT WIN32 AND NOT LOGTABLE_STATIC)
   endif()
   set(LOGTABLE_DEBIAN_REVISION ${CMAKE_MATCH_1})
   set(LOGTABLE_DEBIAN_LIBRARY
-      liblogtable-utils-system${LOGTABLE_SOVERSION})
+      liblogtable${LOGTABLE_SOVERSION})
   set(changelog ${PROJECT_BINARY_DIR}/changelog.Debian.gz)
   logtable_gzip(${PROJECT_SOURCE_DIR}/packaging/debian/changelog
                 ${changelog})
@@ -236,7 +236,7 @@ if(NOT WIN32 AND NOT LOGTABLE_STATIC)
   # Each package has its own copyright and changelog, and the library its
   # lintian overrides, the ones a debhelper build of packaging/debian
   # installs too (where a package has a file of overrides).
-  set(debian_packages program:logtable dev:logtable-dev)
+  set(debian_packages program:logtable dev:liblogtable-dev)
   if(LOGTABLE_SHARED)
     list(APPEND debian_packages library:${LOGTABLE_DEBIAN_LIBRARY})
   endif()
@@ -384,13 +384,13 @@ else()
     "The logtable library prints a log entry as an aligned two-row table into
 standard output or any writer of the caller's, and aligns tab-separated
 text into columns; failures are std::error_code values and nothing throws.")
-  set(CPACK_DEBIAN_DEV_PACKAGE_NAME logtable-dev)
+  set(CPACK_DEBIAN_DEV_PACKAGE_NAME liblogtable-dev)
   set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
   set(CPACK_DEBIAN_DEV_PACKAGE_SHLIBDEPS OFF)
   # Multi-Arch: same, which cmake/cpack_publish.cmake writes (CPack has no
   # field for it): every file of theirs is in a multiarch folder or the
   # same for every architecture.
-  set(LOGTABLE_DEB_MULTI_ARCH_SAME logtable-dev)
+  set(LOGTABLE_DEB_MULTI_ARCH_SAME liblogtable-dev)
   if(LOGTABLE_SHARED)
     set(what "the link to the shared library")
   else()
@@ -487,6 +487,11 @@ This package holds the shared library.")
       "logtable-libs%{?_isa} = %{version}-%{release}")
     set(CPACK_RPM_PROGRAM_PACKAGE_REQUIRES
       "logtable-libs >= ${PROJECT_VERSION}")
+  else()
+    # A library built static alone ships its archive in -devel, which then
+    # provides -static, as Fedora's guidelines ask of such a package.
+    set(CPACK_RPM_DEV_PACKAGE_PROVIDES
+      "logtable-static = %{version}-%{release}")
   endif()
   # The licence of each package, marked as one: the program's in its
   # notes, the others' in Fedora's folder for licences; and -devel's

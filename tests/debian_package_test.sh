@@ -5,8 +5,8 @@
 #   CONFIG LIBRARY
 #
 # contents: checks the Debian packages in BUILD-DIR/packages: logtable,
-# logtable-dev and, when LIBRARY is "shared", the library's own package
-# liblogtable-utils-system*: their checksums, their files and modes, their
+# liblogtable-dev and, when LIBRARY is "shared", the library's own package
+# liblogtable0.N: their checksums, their files and modes, their
 # fields (Version VERSION, Architecture ARCHITECTURE, the dependencies
 # between them), that the C library named in Depends has every version of
 # it that the program and the library need (as the C library's symbols file
@@ -36,12 +36,12 @@ library=$6
 source "$(dirname "${BASH_SOURCE[0]}")/support/artefacts.sh"
 table=$'Log Type   |Message\nINFO       |Hello World'
 deb=$(artefact "$build/packages" "logtable_${version}_$architecture.deb")
-dev=$(artefact "$build/packages" "logtable-dev_${version}_$architecture.deb")
+dev=$(artefact "$build/packages" "liblogtable-dev_${version}_$architecture.deb")
 # The library's own package, when it is shared; else both are empty.
 libdeb='' libpackage=''
 if [[ $library == shared ]]; then
   libdeb=$(artefact "$build/packages" \
-    "liblogtable-utils-system*_${version}_$architecture.deb")
+    "liblogtable[0-9]*_${version}_$architecture.deb")
   libpackage=$(dpkg-deb -f "$libdeb" Package)
 fi
 multiarch=$(dpkg-architecture -a "$architecture" -q DEB_HOST_MULTIARCH 2>/dev/null)
@@ -92,9 +92,9 @@ check_libc() {
 
 lib=usr/lib/$multiarch
 if [[ $library == shared ]]; then
-  dev_library="./$lib/liblogtable_utils_system.so"
+  dev_library="./$lib/liblogtable.so"
 else
-  dev_library="./$lib/liblogtable_utils_system.a"
+  dev_library="./$lib/liblogtable.a"
 fi
 
 case $mode in
@@ -125,13 +125,13 @@ case $mode in
 ./$lib/cmake/logtable/logtableTargets.cmake
 $dev_library
 ./$lib/pkgconfig/logtable.pc
-./usr/share/doc/logtable-dev/changelog.Debian.gz
-./usr/share/doc/logtable-dev/copyright
-./usr/share/doc/logtable-dev/logtable.spdx" Package:logtable-dev Section:libdevel \
+./usr/share/doc/liblogtable-dev/changelog.Debian.gz
+./usr/share/doc/liblogtable-dev/copyright
+./usr/share/doc/liblogtable-dev/logtable.spdx" Package:liblogtable-dev Section:libdevel \
       Multi-Arch:same
 
     if [[ $library == shared ]]; then
-      so=$(readelf -d "$build/liblogtable_utils_system.so" |
+      so=$(readelf -d "$build/liblogtable.so" |
         sed -n 's/.*Library soname: \[\(.*\)\]/\1/p')
       real=$(readlink "$build/$so")  # the file the SONAME links to
       # Debian Policy 8.1: libNAME.so.VERSION is packaged as libNAMEVERSION,
@@ -165,7 +165,7 @@ $dev_library
         <<<"$(dpkg-deb -f "$deb" Depends)" ||
         { echo "logtable: Depends $(dpkg-deb -f "$deb" Depends)"; exit 1; }
       [[ $(dpkg-deb -f "$dev" Depends) == "$libpackage (= $version)" ]] ||
-        { echo "logtable-dev: Depends $(dpkg-deb -f "$dev" Depends)"; exit 1; }
+        { echo "liblogtable-dev: Depends $(dpkg-deb -f "$dev" Depends)"; exit 1; }
     fi
 
     check_lintian "$deb" "$dev" ${libdeb:+"$libdeb"}
@@ -204,7 +204,7 @@ $dev_library
     if ! grep -qF "$fortified" <<<"$(hardening-check "$tmp/program/usr/bin/logtable" \
       ${real:+"$tmp/library/$lib/$real"} || true)"; then
       grep -rqs -e '-D_FORTIFY_SOURCE=' "$build/build.ninja" \
-        "$build/CMakeFiles/logtable_utils_system.dir/flags.make" ||
+        "$build/CMakeFiles/logtable_library.dir/flags.make" ||
         { echo "neither checked functions nor -D_FORTIFY_SOURCE in $build"; exit 1; }
       fortified='Fortify Source functions: no, only unprotected functions found!'
     fi

@@ -63,8 +63,8 @@ run install.log cmake --install "$build" --prefix "$tmp/prefix"
 # packager's may be.
 shared=$(sed -n 's/^BUILD_SHARED_LIBS:[A-Z]*=//p' "$build/CMakeCache.txt")
 case ${shared^^} in
-  ON | 1 | TRUE | YES | Y) library=liblogtable_utils_system.so ;;
-  *) library=liblogtable_utils_system.a ;;
+  ON | 1 | TRUE | YES | Y) library=liblogtable.so ;;
+  *) library=liblogtable.a ;;
 esac
 check_installed "$tmp/prefix" "$libdir" "$library"
 for f in bin/logtable share/doc/logtable/README.md share/doc/logtable/LICENSE \
@@ -193,7 +193,7 @@ run configure-shared.log cmake -S "$source_dir" -B "$tmp/shared-build" \
   -DCMAKE_INSTALL_LIBDIR=lib
 run build-shared.log cmake --build "$tmp/shared-build"
 run install-shared.log cmake --install "$tmp/shared-build" --prefix "$tmp/shared"
-so=liblogtable_utils_system.so
+so=liblogtable.so
 check_installed "$tmp/shared" lib "$so"
 soname=$(readelf -dW "$tmp/shared/lib/$so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 if ((major == 0)); then want_soname=$so.$major.$minor; else want_soname=$so.$major; fi

@@ -57,7 +57,7 @@ for flag in "${flags[@]}"; do
   esac
 done
 want="-I$root/usr/include/logtable -I$root/usr/include -L$root/usr/$libdir"
-want+=" -llogtable_utils_system"
+want+=" -llogtable"
 [[ ${got[*]} == "$want" ]] ||
   { printf 'pkg-config gave\n  %s\nnot\n  %s\n' "${flags[*]}" "$want"; exit 1; }
 run link.log "$cxx" "${cxxflag_words[@]}" -std=c++20 \

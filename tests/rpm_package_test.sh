@@ -53,7 +53,7 @@ $doc/logtable/NEWS.md
 $doc/logtable/README.md
 $doc/logtable/logtable.spdx
 /usr/share/man/man1/logtable.1.gz" "$doc/logtable/LICENSE"
-so=$(cd "$build" && ls liblogtable_utils_system.so.*.*.*)
+so=$(cd "$build" && ls liblogtable.so.*.*.*)
 check_rpm "${rpms[1]}" "/usr/lib64/${so%.*}
 /usr/lib64/$so
 /usr/share/doc/logtable-libs
@@ -70,7 +70,7 @@ check_rpm "${rpms[2]}" "$headers
 /usr/lib64/cmake/logtable/logtableConfigVersion.cmake
 /usr/lib64/cmake/logtable/logtableTargets-release.cmake
 /usr/lib64/cmake/logtable/logtableTargets.cmake
-/usr/lib64/liblogtable_utils_system.so
+/usr/lib64/liblogtable.so
 /usr/lib64/pkgconfig/logtable.pc
 /usr/share/doc/logtable-devel
 /usr/share/doc/logtable-devel/README.md

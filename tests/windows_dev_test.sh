@@ -34,7 +34,7 @@ listing=$(cmake -E tar tvf "$zip")
 check_listing "$listing"
 files=$(awk '$1 !~ /^d/ {print $NF}' <<<"$listing" | sort)
 for want in LICENSE README.md logtable-dev.spdx include/logtable/utils/version.hpp \
-  include/logtable/utils/system/log_model.hpp lib/liblogtable_utils_system.a \
+  include/logtable/utils/system/log_model.hpp lib/liblogtable.a \
   lib/cmake/logtable/logtableConfig.cmake lib/pkgconfig/logtable.pc; do
   grep -qx "$top/$want" <<<"$files" ||
     { printf '%s lacks %s:\n%s\n' "$(basename "$zip")" "$want" "$files"; exit 1; }
@@ -65,7 +65,7 @@ got=$("${emulator[@]}" "$tmp/prefix/bin/logtable.exe")
   { printf 'the installed logtable.exe printed:\n%s\n' "$got"; exit 1; }
 for file in "$tmp"/prefix/bin/*.dll "$tmp/prefix/bin/logtable.exe"; do
   imports=$("$objdump" -p "$file" | sed -n 's/^[[:space:]]*DLL Name: //p' |
-    grep -Evx 'ADVAPI32.dll|KERNEL32.dll|msvcrt.dll|liblogtable_utils_system.*\.dll' ||
+    grep -Evx 'ADVAPI32.dll|KERNEL32.dll|msvcrt.dll|liblogtable.*\.dll' ||
     true)
   [[ -z $imports ]] ||
     { printf '%s imports:\n%s\n' "$(basename "$file")" "$imports"; exit 1; }

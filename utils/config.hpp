@@ -3,7 +3,7 @@
 
 // What every public header of the library includes first: the check that
 // the compiler reads C++20, and LOGTABLE_API, which marks what a shared
-// liblogtable_utils_system exports.
+// liblogtable exports.
 //
 // The library's code is compiled with its symbols hidden. LOGTABLE_API on
 // a class or a function makes it visible while a shared library is built
