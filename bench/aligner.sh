@@ -9,7 +9,8 @@
 # further program, built with one fast path fewer than the one before it,
 # gets a column: that fast path's gain, its build's count over the count
 # of the program before it. Then the words shape in small writes, against
-# one write (goals: at most 1.25 in 7-byte writes, 3 in 1-byte ones).
+# one write (goals: at most 1.25 in 7-byte writes, 2 in 1-byte ones), with
+# the same columns.
 # Counts repeat exactly for the same build.
 set -euo pipefail
 program=$1
@@ -49,9 +50,20 @@ echo "  path it leaves out)"
 echo
 echo "  words in small writes, instructions per byte and against one write"
 one=$(count "$program" words aligner)
+printf '  %-15s %9s %7s' writes aligner ratio
+for other in "$@"; do printf ' %12s' "${other%%=*}"; done
+printf '\n'
 for piece in 64 7 1; do
   n=$(count "$program" words aligner "$piece")
   awk -v p="$piece" -v n="$n" -v o="$one" 'BEGIN {
-    printf "  %3d-byte writes %9.2f %7.2f\n", p, n / 1048576, n / o }'
+    printf "  %3d-byte writes %9.2f %7.2f", p, n / 1048576, n / o }'
+  before=$n
+  for other in "$@"; do
+    slow=$(count "${other#*=}" words aligner "$piece")
+    awk -v a="$before" -v p="$slow" 'BEGIN { printf " %12.2f", p / a }'
+    before=$slow
+  done
+  printf '\n'
 done
-echo "  (goals: at most 1.25 in 7-byte writes, at most 3 in 1-byte writes)"
+echo "  (goals: at most 1.25 in 7-byte writes, at most 2 in 1-byte writes;"
+echo "  a named column as above)"

@@ -829,11 +829,12 @@ class WritingBack final : public io::Writer {
 
 // A write into the aligner from its own sink, while it writes out, is
 // refused and changes nothing: at every write of a short table, a table
-// longer than the room inside the aligner, and a write-out that a line
+// longer than the room inside the aligner (whose lines, in writes of a
+// byte, make the room for small writes), and a write-out that a line
 // without a tab starts.
 TEST(ColumnAlignerTest, WriteWhileWritingOutIsRefused) {
   std::string long_table;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 80; ++i) {
     long_table += "cell " + std::to_string(i) + "\tvalue\n";
   }
   for (const std::string& table :
@@ -913,6 +914,111 @@ TEST(ColumnAlignerTest, EmptyWriteReportsAKeptFailure) {
   EXPECT_EQ(aligner.Write(std::string_view()).error, kFaultError);
   EXPECT_EQ(aligner.Flush(), kFaultError);
   EXPECT_FALSE(aligner.Write("").error);
+}
+
+// After 64 short writes that end lines the aligner has a room for small
+// writes
+// (LOGTABLE_FAST_PATHS 3): a text of every shape, in writes of each size
+// around the room's and with a gathered write, an empty one and a flush
+// among them, comes out as in one write.
+TEST(ColumnAlignerTest, SmallWritesThroughTheRoomAlignAsOneWrite) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) {
+    text += "cell " + std::to_string(i) + "\t" + std::string(i % 7, 'v') +
+            (i % 5 == 0 ? "\n" : "\tz\n");
+    if (i % 37 == 0) text += "plain line " + std::to_string(i) + "\n";
+    if (i % 101 == 0) text += std::string(5000, 'w') + "\tlong\n";
+  }
+  text += "open\tend";  // no line feed
+  const std::string half = text.substr(0, text.size() / 2);
+  const std::string want = Align(half) + Align(text.substr(half.size()));
+  for (const std::size_t piece : {1, 3, 7, 64, 1000, 4095, 4096, 4097}) {
+    SCOPED_TRACE(testing::Message() << "writes of " << piece);
+    RecordingWriter out;
+    ColumnAligner aligner(out, kTable);
+    // The first 64 lines, a short write each, make the room.
+    std::size_t at = 0;
+    for (int line = 0; line < 64; ++line) {
+      const std::size_t end = text.find('\n', at) + 1;
+      ASSERT_FALSE(aligner.Write(text.substr(at, end - at)).error);
+      at = end;
+    }
+    std::size_t n = 0;
+    while (at < text.size()) {
+      const std::string_view p = std::string_view(text).substr(at, piece);
+      const std::string_view upto = std::string_view(text).substr(
+          at,
+          at < half.size() ? std::min(p.size(), half.size() - at) : p.size());
+      io::WriteResult r;
+      if (++n % 11 == 0) {
+        const std::string_view pieces[] = {upto.substr(0, 1), upto.substr(1)};
+        r = aligner.WriteGathered(pieces);
+      } else {
+        r = aligner.Write(upto);
+      }
+      ASSERT_FALSE(r.error) << r.error.message();
+      ASSERT_EQ(r.written, upto.size());
+      if (n % 13 == 0) {
+        ASSERT_FALSE(aligner.Write("").error);
+      }
+      at += upto.size();
+      if (at == half.size()) {
+        ASSERT_FALSE(aligner.Flush());
+      }
+    }
+    ASSERT_FALSE(aligner.Flush());
+    EXPECT_TRUE(out.Joined() == want) << "the output differs";
+  }
+}
+
+// With the room, a line without a tab waits in it until it fills, or a
+// write does not fit, or Flush(); without one (before 64 short writes
+// have ended lines, and below level 3), it goes out at its line feed. A failure
+// when the room's bytes go out hides the room: each later write sees it, until
+// Flush() returns it, and then the room takes writes again.
+TEST(ColumnAlignerTest, TheRoomHoldsSmallWritesUntilItGoesOut) {
+  constexpr bool kRoom = LOGTABLE_FAST_PATHS >= 3;
+  // Writes one byte at a time.
+  const auto bytewise = [](ColumnAligner& aligner, std::string_view text) {
+    io::WriteResult r;
+    for (const char c : text) {
+      r = aligner.Write({&c, 1});
+      if (r.error) break;
+    }
+    return r;
+  };
+  {
+    RecordingWriter out;
+    ColumnAligner aligner(out, kTable);
+    for (int i = 0; i < 64; ++i) ASSERT_FALSE(aligner.Write("x\n").error);
+    EXPECT_EQ(out.Joined(), Repeat("x\n", 64));
+    ASSERT_FALSE(bytewise(aligner, "plain\n").error);
+    EXPECT_EQ(out.Joined().size(), kRoom ? 128U : 134U);
+    ASSERT_FALSE(aligner.Flush());
+    EXPECT_EQ(out.Joined(), Repeat("x\n", 64) + "plain\n");
+  }
+  // The room is made by 64 tabbed lines, held; its bytes fail to go out
+  // when it fills, or, without it, the first line without a tab does.
+  RecordingWriter out(Fault::kFail, 0);
+  ColumnAligner aligner(out, kTable);
+  for (int i = 0; i < 64; ++i) ASSERT_FALSE(aligner.Write("a\tb\n").error);
+  const std::string line = "a line\n";
+  io::WriteResult r;
+  std::size_t lines = 0;
+  while (!r.error && lines < 1000) {
+    r = bytewise(aligner, line);
+    ++lines;
+  }
+  EXPECT_EQ(r.error, kFaultError);
+  EXPECT_EQ(lines, kRoom ? 4096 / line.size() + 1 : 1U);
+  EXPECT_EQ(aligner.Write("y").error, kFaultError);
+  EXPECT_EQ(aligner.Write("y\tz\n").error, kFaultError);
+  EXPECT_EQ(aligner.Flush(), kFaultError);
+  out.writes.clear();
+  ASSERT_FALSE(bytewise(aligner, "q\tr\n").error);
+  EXPECT_EQ(out.Joined(), "");
+  ASSERT_FALSE(aligner.Flush());
+  EXPECT_EQ(out.Joined(), "q   |r\n");
 }
 
 // Long cells, and padding runs around the longest that goes out in one

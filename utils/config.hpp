@@ -34,8 +34,10 @@
 //      four comparisons a class, where the portable kernel, its twin,
 //      reads them a byte at a time (window.hpp); the processor's
 //      population count where it has one
+//   3  the aligner's room for small writes, which makes them the Writer
+//      base's inline copy (column_aligner.cpp)
 //
-// Unset, it is 2. CMake's LOGTABLE_FAST_PATHS (ON, OFF or a level) sets it
+// Unset, it is 3. CMake's LOGTABLE_FAST_PATHS (ON, OFF or a level) sets it
 // for the library and for everything that links it, since writer.hpp's
 // inline Write() depends on it.
 //
@@ -65,7 +67,7 @@
 #endif
 
 #ifndef LOGTABLE_FAST_PATHS
-#define LOGTABLE_FAST_PATHS 2
+#define LOGTABLE_FAST_PATHS 3
 #endif
 
 #endif  // LOGTABLE_UTILS_CONFIG_HPP_

@@ -39,8 +39,9 @@
 //    destroyed, as stdio's fclose() and an ofstream do; a failure then is
 //    lost, so call Flush() first to see it.
 //
-// A writer without a buffer (standard output, the aligner) gets every
-// Write() in its DoWrite(), one call each. A sink implements DoWrite():
+// A writer without a buffer (standard output; the aligner, until small
+// writes give it a room) gets every Write() in its DoWrite(), one call
+// each. A sink implements DoWrite():
 //
 //   class Discard final : public io::Writer {
 //     io::WriteResult DoWrite(std::string_view b) override {

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <system_error>
@@ -31,8 +33,10 @@ class AlignerCore {
   using Paths = ColumnAligner::Paths;
   friend Paths;
 
-  AlignerCore(io::Writer& out, const AlignerSettings& settings,
-              const Paths* paths);
+  // self is the aligner whose block holds the core, and whose Writer base
+  // holds the room for small writes.
+  AlignerCore(ColumnAligner& self, io::Writer& out,
+              const AlignerSettings& settings, const Paths* paths);
 
   // The core inside a ColumnAligner's block.
   static AlignerCore& Of(ColumnAligner& aligner);
@@ -70,6 +74,10 @@ class AlignerCore {
                               std::size_t& p);
 
   [[gnu::noinline]] void WriteOne(std::string_view bytes);
+  // The room for small writes in the Writer base (column_aligner.cpp).
+  [[gnu::noinline, gnu::cold]] void MakeRoom();
+  [[nodiscard, gnu::noinline, gnu::cold]] bool TakeRoom();
+  [[gnu::noinline, gnu::cold]] void ResetRoom();
   [[gnu::noinline]] void WriteAll(std::span<const std::string_view> pieces,
                                   std::size_t total);
   [[nodiscard, gnu::always_inline]] bool TakeShort(std::string_view bytes);
@@ -183,6 +191,7 @@ class AlignerCore {
       "                                                                ";
   [[nodiscard]] std::error_code PopWriteError();
 
+  ColumnAligner& self_;
   io::Writer& out_;
   const AlignerSettings settings_;
   const Paths* const paths_;  // null when every option is off
@@ -201,12 +210,19 @@ class AlignerCore {
   std::size_t first_new_width_ = 0;
   std::size_t new_cells_ = 0;
   std::size_t new_cells_end_ = 0;
-  bool well_formed_ = true;        // no cell held counted by decoding
-  bool writing_ = false;           // inside a write or flush
-  std::error_code error_;          // the first failure, until Flush()
-  std::error_code write_error_;    // the failure that ended a write-out
-  std::string_view write_;         // WriteOne()'s bytes, for WriteAll()
-  io::WriteResult long_write_;     // the last WriteAll()'s
+  bool well_formed_ = true;       // no cell held counted by decoding
+  bool writing_ = false;          // inside a write or flush
+  std::error_code error_;         // the first failure, until Flush()
+  std::error_code write_error_;   // the failure that ended a write-out
+  std::string_view write_;        // WriteOne()'s bytes, for WriteAll()
+  io::WriteResult long_write_;    // the last WriteAll()'s
+  std::size_t short_writes_ = 0;  // of up to 64 bytes, until the room
+  // The room for small writes, once made; from malloc(), as the buffers'
+  // memory is.
+  struct Free {
+    void operator()(char* p) const { std::free(p); }
+  };
+  std::unique_ptr<char, Free> room_;
   io::SmallBuffer<char, 64> pad_;  // pad_char repeated, for padding runs
   BlockWidths widths_;             // of each numbered block's widest cell
   BlockNumbers numbers_;

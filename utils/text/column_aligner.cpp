@@ -113,6 +113,12 @@ constexpr std::size_t kKeptCapacity = 4 << 10;
 constexpr std::size_t kShortWrite = 64;
 constexpr std::size_t kTinyWrite = 4;
 
+// The room for small writes: made after this many short writes that end
+// lines, so that a short table (Print()'s two) never needs it, and this
+// large.
+constexpr std::size_t kRoomAfter = 64;
+constexpr std::size_t kRoom = 4 << 10;
+
 // More bytes than any object can have.
 constexpr std::size_t kMaxBytes =
     static_cast<std::size_t>(std::numeric_limits<std::ptrdiff_t>::max());
@@ -135,9 +141,10 @@ bool AlignerCore::EndsInNextPiece(std::span<const std::string_view> pieces,
   return false;
 }
 
-AlignerCore::AlignerCore(io::Writer& out, const AlignerSettings& settings,
-                         const Paths* paths)
-    : out_(out),
+AlignerCore::AlignerCore(ColumnAligner& self, io::Writer& out,
+                         const AlignerSettings& settings, const Paths* paths)
+    : self_(self),
+      out_(out),
       settings_(settings),
       paths_(paths == nullptr ? nullptr : paths->choose(settings)),
       popcount_(scan::Window::HasPopcount()) {
@@ -159,7 +166,7 @@ ColumnAligner::ColumnAligner(io::Writer& out, AlignerSettings settings,
   static_assert(sizeof(AlignerCore) <= kStateSize &&
                     alignof(AlignerCore) <= alignof(std::max_align_t),
                 "the core fits the block inside the aligner");
-  new (state_) AlignerCore(out, settings, paths);
+  new (state_) AlignerCore(*this, out, settings, paths);
 }
 
 ColumnAligner::~ColumnAligner() {
@@ -249,7 +256,10 @@ inline void AlignerCore::TakeIn(std::size_t n) {
 io::WriteResult AlignerCore::WriteGathered(
     std::span<const std::string_view> pieces) {
   if (writing_) return {0, io::ReentrantWrite()};
+  // The pieces come after what the room holds, and are taken at once.
+  if (room_ != nullptr && !TakeRoom()) return long_write_;
   WriteAll(pieces, io::TotalSize(pieces));
+  ResetRoom();
   return long_write_;
 }
 
@@ -262,8 +272,61 @@ void AlignerCore::WriteOne(std::string_view bytes) {
     long_write_ = {0, io::ReentrantWrite()};
     return;
   }
+  // With a room, the caller's bytes come here when they are too many for
+  // it, or none, after what it holds; its own bytes, which the Writer
+  // base hands on with the room hidden, are taken as any write is.
+  const bool room = room_ != nullptr;
+  if (room && bytes.data() != room_.get() && !TakeRoom()) return;
   write_ = bytes;
   WriteAll(std::span(&write_, 1), bytes.size());
+  if (room) {
+    ResetRoom();
+#if LOGTABLE_FAST_PATHS >= 3
+  } else if (bytes.size() <= kShortWrite && ++short_writes_ == kRoomAfter) {
+    MakeRoom();
+#endif
+  }
+}
+
+// The room for small writes, level 3 of LOGTABLE_FAST_PATHS: once
+// kRoomAfter writes of up to kShortWrite bytes have come to WriteOne()
+// (those that end lines), the aligner gives its Writer base a room of
+// kRoom bytes, so that a small write is the base's inline copy, with no
+// call. The aligner takes what the
+// room holds as one write when a write does not fit in it, and at Flush() and
+// WriteGathered(); a failure hides the room, so that each write after it
+// sees the failure, until Flush() returns it. Its plain twin is the
+// aligner without one, where each small write is a DoWrite() and
+// TakeShort(); bench/aligner.sh's small writes measure its gain, in a
+// build at level 3 against one at level 2.
+void AlignerCore::MakeRoom() {
+  room_.reset(static_cast<char*>(std::malloc(kRoom)));  // none: the plain way
+  ResetRoom();
+}
+
+// Hides the room, so that a write from below while its bytes are taken
+// comes to DoWrite() and is refused, and takes them. False, with
+// long_write_ filled in, when that fails.
+bool AlignerCore::TakeRoom() {
+  const std::string_view held = self_.buffered();
+  self_.SetBuffer(nullptr, nullptr);
+  if (held.empty()) return true;
+  write_ = held;
+  WriteAll(std::span(&write_, 1), held.size());
+  if (!long_write_.error) return true;
+  long_write_.written = 0;  // none of the write it came before
+  return false;
+}
+
+// Gives the Writer base the room again, empty; hides it while a failure
+// waits for Flush(), so that each write sees the failure.
+void AlignerCore::ResetRoom() {
+  if (room_ == nullptr) return;
+  if (error_) {
+    self_.SetBuffer(nullptr, nullptr);
+  } else {
+    self_.SetBuffer(room_.get(), room_.get() + kRoom);
+  }
 }
 
 // Takes pieces of total bytes, and fills in long_write_. Its callers
@@ -413,22 +476,25 @@ std::error_code AlignerCore::EndPiece(Place& place, Pending& runs) {
 
 std::error_code AlignerCore::DoFlush() {
   if (writing_) return io::ReentrantWrite();
-  if (error_) {
-    const std::error_code e = error_;
-    error_.clear();
-    return e;
-  }
-  if (text_.empty()) return {};  // emptied when the last was written out
-  writing_ = true;
   std::error_code e;
-  // The unfinished last line is measured as it is.
-  if (open_ && !MeasureOpenLine()) {
-    e = io::OutOfMemory();
-    Clear();
-  } else {
-    e = WriteOut();
+  if (error_) {
+    e = error_;
+    error_.clear();
+  } else if (!text_.empty()) {  // else emptied when the last was written out
+    // Flush() has handed on what the room held: hidden while the rest goes
+    // out (without a room, the Writer base has no buffer anyway).
+    self_.SetBuffer(nullptr, nullptr);
+    writing_ = true;
+    // The unfinished last line is measured as it is.
+    if (open_ && !MeasureOpenLine()) {
+      e = io::OutOfMemory();
+      Clear();
+    } else {
+      e = WriteOut();
+    }
+    writing_ = false;
   }
-  writing_ = false;
+  ResetRoom();  // to a fresh aligner
   return e;
 }
 

@@ -43,6 +43,15 @@
 // feed included; so does destroying the aligner, which loses a failure:
 // Flush() first to see it.
 //
+// Small writes wait in a room. Once 64 writes of up to 64 bytes each have
+// ended lines, the aligner has a room of 4 KiB for what Write() gives it, as
+// a buffered writer has: a write that fits is copied there, and what the
+// room holds is taken as one write when a write does not fit, at Flush()
+// and at WriteGathered(), which takes its pieces at once. From then on a
+// line without a tab that came in small writes goes out when the room
+// fills or is taken, not at its line feed. (Below level 3 of
+// LOGTABLE_FAST_PATHS there is no room: each write is taken as it comes.)
+//
 // A write or flush into the aligner from its own writer, while it writes
 // out to it, is refused with io::ReentrantWrite() and changes nothing: the
 // text held and the output stay as they were.
@@ -65,8 +74,9 @@
 // write is held in room of its own size), 4 bytes for each column block of
 // two lines or more (in pieces of 64 KiB, the last of which grows by
 // doubling; 16 more for a block with a cell of 4 Gi characters or more),
-// and at most 64 KiB of padding; an emptied aligner keeps at most 4 KiB of
-// each buffer and none of the widths' pieces. The first 256 bytes of text,
+// and at most 64 KiB of padding, and the room for small writes; an
+// emptied aligner keeps at most 4 KiB of each buffer and none of the
+// widths' pieces. The first 256 bytes of text,
 // 64 of padding and 1,024 widths lie inside the aligner, so a short table
 // needs no heap. Widths saturate at SIZE_MAX, so no setting can
 // make one overflow.
