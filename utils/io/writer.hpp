@@ -33,8 +33,10 @@
 //    below then comes to DoWrite() too, and can be refused), or the
 //    caller's own bytes, which it must not keep past the call.
 //  - SetBuffer() may be called when nothing is buffered: before the first
-//    write, or from DoWrite() when it is handed a caller's bytes (which is
-//    how a writer allocates its buffer on first use).
+//    write, or from DoWrite(), whatever it is handed (which is how a
+//    writer allocates its buffer on first use); or by a writer that takes
+//    what is buffered itself, buffered() and then SetBuffer(), which drops
+//    it from the base (the aligner's room).
 //  - A writer that buffers hands on what it still holds when it is
 //    destroyed, as stdio's fclose() and an ofstream do; a failure then is
 //    lost, so call Flush() first to see it.

@@ -292,13 +292,12 @@ void AlignerCore::WriteOne(std::string_view bytes) {
 // kRoomAfter writes of up to kShortWrite bytes have come to WriteOne()
 // (those that end lines), the aligner gives its Writer base a room of
 // kRoom bytes, so that a small write is the base's inline copy, with no
-// call. The aligner takes what the
-// room holds as one write when a write does not fit in it, and at Flush() and
-// WriteGathered(); a failure hides the room, so that each write after it
-// sees the failure, until Flush() returns it. Its plain twin is the
-// aligner without one, where each small write is a DoWrite() and
-// TakeShort(); bench/aligner.sh's small writes measure its gain, in a
-// build at level 3 against one at level 2.
+// call. The aligner takes what the room holds as one write when a write
+// does not fit in it, and at Flush() and WriteGathered(); a failure hides
+// the room, so that each write after it sees the failure, until Flush()
+// returns it. Its plain twin is the aligner without one, where each small
+// write is a DoWrite() and TakeShort(); bench/aligner.sh's small writes
+// measure its gain, in a build at level 3 against one at level 2.
 void AlignerCore::MakeRoom() {
   room_.reset(static_cast<char*>(std::malloc(kRoom)));  // none: the plain way
   ResetRoom();
