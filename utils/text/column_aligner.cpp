@@ -116,7 +116,9 @@ constexpr std::size_t kTinyWrite = 4;
 // The room for small writes: made after this many short writes that end
 // lines, so that a short table (Print()'s two) never needs it, and this
 // large.
+#if LOGTABLE_FAST_PATHS >= 3
 constexpr std::size_t kRoomAfter = 64;
+#endif
 constexpr std::size_t kRoom = 4 << 10;
 
 // More bytes than any object can have.
