@@ -6,8 +6,9 @@
 // line feeds, one very wide line among narrow ones, and multi-byte UTF-8
 // cells; and those the aligner runs by itself, some of them drawn from a
 // repeatable stream of numbers: log lines, CJK text, long cells, lines
-// with one tab somewhere, lines with and without tabs in turn, and
-// numbers.
+// with one tab somewhere, lines with and without tabs in turn, numbers,
+// ps(1)'s output, /etc/passwd, short log lines, coloured CJK and OSC 8
+// hyperlinks.
 
 #ifndef LOGTABLE_BENCH_MESSAGES_HPP_
 #define LOGTABLE_BENCH_MESSAGES_HPP_
@@ -123,6 +124,115 @@ inline void CjkLine(std::string& s, Draw& draw) {
   }
 }
 
+// Short log lines of 40 to 80 bytes in all: a time, a level and a
+// service ending in tabs, then a message.
+inline void ShortLogLine(std::string& s, Draw& draw) {
+  static const char* const levels[] = {"INFO", "WARN", "ERROR", "DEBUG"};
+  static const char* const services[] = {"api", "auth", "db", "cron"};
+  const std::size_t begin = s.size();
+  char stamp[16];
+  std::snprintf(stamp, sizeof stamp, "%02zu:%02zu:%02zu\t", draw(0, 23),
+                draw(0, 59), draw(0, 59));
+  s += stamp;
+  s += levels[draw(0, 3)];
+  s += '\t';
+  s += services[draw(0, 3)];
+  s += '\t';
+  const std::size_t end = begin + draw(40, 80) - 1;
+  while (s.size() < end) {
+    Word(s, draw, draw(2, 9));
+    s += ' ';
+  }
+  s.resize(end);
+  s += '\n';
+}
+
+// What ps -eo user,pid,pcpu,pmem,vsz,rss,tty,stat,start,time,args prints,
+// its columns tab-separated: a header, then a process a line, its command
+// the trailing cell.
+inline void PsLine(std::string& s, Draw& draw) {
+  static const char* const users[] = {"root", "www-data", "postgres", "alice",
+                                      "systemd+"};
+  static const char* const commands[] = {
+      "/usr/sbin/sshd -D",
+      "nginx: worker process",
+      "postgres: checkpointer",
+      "/usr/lib/systemd/systemd-journald",
+      "bash",
+      "/usr/bin/python3 /opt/app/server.py --port 8080"};
+  if (s.empty()) {
+    s += "USER\tPID\t%CPU\t%MEM\tVSZ\tRSS\tTT\tSTAT\tSTARTED\tTIME\tCOMMAND\n";
+  }
+  char line[160];
+  std::snprintf(line, sizeof line,
+                "%s\t%zu\t%zu.%zu\t%zu.%zu\t%zu\t%zu\t%s\t%s\t%02zu:%02zu\t"
+                "%zu:%02zu:%02zu\t",
+                users[draw(0, 4)], draw(1, 4194304), draw(0, 99), draw(0, 9),
+                draw(0, 20), draw(0, 9), draw(0, 9999999), draw(0, 999999),
+                draw(0, 3) == 0 ? "pts/0" : "?", draw(0, 1) == 0 ? "Ss" : "S<l",
+                draw(0, 23), draw(0, 59), draw(0, 99), draw(0, 59),
+                draw(0, 59));
+  s += line;
+  s += commands[draw(0, 5)];
+  s += '\n';
+}
+
+// /etc/passwd with its colons made tabs.
+inline void PasswdLine(std::string& s, Draw& draw) {
+  static const char* const names[] = {"root",  "daemon",          "bin",
+                                      "sys",   "www-data",        "postgres",
+                                      "alice", "systemd-network", "nobody"};
+  static const char* const shells[] = {"/bin/bash", "/usr/sbin/nologin",
+                                       "/bin/sync", "/bin/false"};
+  const char* const name = names[draw(0, 8)];
+  const std::size_t id = draw(0, 65534);
+  char line[200];
+  std::snprintf(line, sizeof line, "%s\tx\t%zu\t%zu\t%s,,,\t/home/%s\t%s\n",
+                name, id, draw(0, 65534), name, name, shells[draw(0, 3)]);
+  s += line;
+}
+
+// A header line above columns of one character.
+inline std::string HeaderAboveOneChar(std::size_t size) {
+  std::string s = "name\tkind\tsize\towner\tgroup\tmode\tflag\tnote\n";
+  s += Repeat("a\tb\tc\td\te\tf\tg\th\n", size - s.size());
+  return s;
+}
+
+// Four CJK cells and a trailing one, each coloured and reset.
+inline void ColouredCjkLine(std::string& s, Draw& draw) {
+  for (int k = 0; k < 5; ++k) {
+    s += "\x1B[3";
+    s += static_cast<char>('1' + k);
+    s += 'm';
+    for (std::size_t i = draw(1, 6); i > 0; --i) {
+      const std::size_t c = 0x4E00 + draw(0, 2000);
+      s += static_cast<char>(0xE0 | (c >> 12));
+      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    s += "\x1B[0m";
+    s += k < 4 ? '\t' : '\n';
+  }
+}
+
+// A list of files as ls --hyperlink prints them, its columns tab-separated:
+// each name an OSC 8 link to its file, then its size and its date.
+inline void HyperlinkLine(std::string& s, Draw& draw) {
+  std::string name;
+  Word(name, draw, draw(3, 14));
+  name += draw(0, 1) == 0 ? ".txt" : ".tar.gz";
+  s += "\x1B]8;;file://host/home/alice/";
+  s += name;
+  s += "\x1B\\";
+  s += name;
+  s += "\x1B]8;;\x1B\\\t";
+  s += std::to_string(draw(0, 99999999));
+  s += "\t2026-12-";
+  s += std::to_string(draw(10, 31));
+  s += '\n';
+}
+
 // The texts the aligner is measured on by itself (bench/aligner.cpp).
 inline const std::vector<Shape>& AlignerShapes() {
   static const std::vector<Shape> shapes = {
@@ -208,6 +318,22 @@ inline const std::vector<Shape>& AlignerShapes() {
              "\x1B[4meta\x1B[0m\t\x1B[33mtheta\x1B[0m\n",
              n);
        }},
+      // What users write: ps(1)'s output, /etc/passwd, short log lines, a
+      // header over columns of one character, and one line of the whole
+      // size with no line feed.
+      {"ps", [](std::size_t n) { return Lines(n, PsLine); }},
+      {"passwd", [](std::size_t n) { return Lines(n, PasswdLine); }},
+      {"shortlogs", [](std::size_t n) { return Lines(n, ShortLogLine); }},
+      {"header", HeaderAboveOneChar},
+      {"oneline",
+       [](std::size_t n) {
+         return Repeat("lorem ipsum dolor sit amet, consectetur adipiscing ",
+                       n);
+       }},
+      // For the options (bench/options.sh): CJK coloured in every cell,
+      // and a list of OSC 8 hyperlinks.
+      {"colouredcjk", [](std::size_t n) { return Lines(n, ColouredCjkLine); }},
+      {"hyperlinks", [](std::size_t n) { return Lines(n, HyperlinkLine); }},
   };
   return shapes;
 }

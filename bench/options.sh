@@ -4,9 +4,10 @@
 # options.sh BENCH-ALIGNER: the cost of the aligner's options for a
 # terminal, by callgrind, inside the one call, at 1 MiB: each option's
 # instructions per byte against the same text with every option off
-# (goals: terminal widths at most 1.10 on ASCII text and 1.5 on CJK;
+# (goals: terminal widths at most 1.10 on ASCII text and 1.3 on CJK;
 # escapes of no width nothing on text without them, at most 1.3 on text
-# coloured in every cell). Counts repeat exactly for the same build.
+# coloured in every cell and on a list of OSC 8 links; both at most 1.5 on
+# coloured words and on coloured CJK). Counts repeat exactly for the same build.
 set -euo pipefail
 program=$1
 
@@ -29,8 +30,10 @@ row() {
 
 printf '  %-9s %-17s %8s %8s %6s\n' shape option off on ratio
 row words terminal 1.10 "ASCII text"
-row cjk terminal 1.5 "CJK text"
+row cjk terminal 1.3 "CJK text"
 row words escapes 1.00 "no escapes in the text"
 row coloured escapes 1.3 "every cell coloured"
-row coloured terminal+escapes - "both"
+row hyperlinks escapes 1.3 "OSC 8 links"
+row coloured terminal+escapes 1.5 "both, coloured words"
+row colouredcjk terminal+escapes 1.5 "both, coloured CJK"
 echo "  (instructions per byte of text, every option off and the one named on)"

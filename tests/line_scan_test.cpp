@@ -371,7 +371,8 @@ TYPED_TEST(ScannerTest, CountsWidthsUnderTheOptions) {
   std::mt19937 rng(27);
   for (const std::string_view bytes :
        {"\x1B[31m;a\t\n"sv, "\x1B\x1B[[]0?;m@~ !\x7F\a\\\t\n\xC3\xA9z\x80"sv,
-        "\xE4\xB8\xAD\xCC\x81\x01\x1B[m\t\na"sv}) {
+        "\xE4\xB8\xAD\xCC\x81\x01\x1B[m\t\na"sv,
+        "\x1B]\x1B]\a\\8;a\t\n\x1B["sv}) {
     for (std::size_t size = 0; size <= 200; ++size) {
       for (int round = 0; round < 20; ++round) {
         const std::string buffer = RandomText(size, bytes, rng) + "[1m\t\n";
@@ -406,7 +407,10 @@ TYPED_TEST(ScannerTest, CountsWidthsUnderTheOptions) {
   for (std::size_t shift = 0; shift <= 70; ++shift) {
     for (const std::string_view cell :
          {"\x1B[1;31mred\x1B[0m"sv, "\x1B[38;5;208m\xC3\xA9\x1B[m"sv,
-          "\x1B]8;;x\a\x1B[4mlink"sv, "\x1B[?9;??????1m?"sv}) {
+          "\x1B]8;;x\a\x1B[4mlink"sv, "\x1B[?9;??????1m?"sv,
+          "\x1B]8;;file://host/home/alice/a/rather/long/path/to/a/file.txt"
+          "\x1B\\name\x1B]8;;\x1B\\"sv,
+          "\x1B]0;\x1B[1m\x1B]x\x1B\x1B\\ok\x1B]2;t\a\xC3\xA9"sv}) {
       std::string buffer(shift, 'x');
       for (int i = 0; i < 6; ++i) buffer += std::string(cell) + "\t";
       buffer += "\x1B[1m\nx\ty\n\x1B[1m";
