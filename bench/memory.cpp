@@ -85,7 +85,7 @@ int main() {
                       return std::string(n / 2, '\t') + "\n" +
                              std::string(n - n / 2 - 1, '\t');
                     }});
-  // A column block of two lines every three lines (goal: below 1.25 times
+  // A column block of two lines every three lines (goal: below 1.20 times
   // the text).
   shapes.push_back({"dense", [](std::size_t n) {
                       return logtable_bench::Repeat(
