@@ -1,0 +1,239 @@
+// SPDX-FileCopyrightText: 2026 The logtable developers
+// SPDX-License-Identifier: MIT
+
+#include "tools/align/align.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <system_error>
+
+#include "tools/align/input.hpp"
+#include "utils/io/buffered_writer.hpp"
+#include "utils/io/stdout.hpp"
+#include "utils/version.hpp"
+
+namespace logtable::align {
+namespace {
+
+using namespace std::literals;
+
+constexpr std::string_view kName = "logtable-align";
+
+constexpr std::string_view kHelp =
+    "Usage: logtable-align [OPTION]... [FILE]...\n"
+    "Align the tab-separated columns of each FILE, or of standard input,\n"
+    "on standard output: each column as wide as its widest cell in each\n"
+    "run of lines that have it, with two spaces after it.\n"
+    "\n"
+    "With no FILE, or when FILE is -, read standard input.\n"
+    "\n"
+    "      --bars           put a '|' before every cell of a line but the "
+    "first\n"
+    "      --code-points    count a cell's width in code points, not in the\n"
+    "                         columns a terminal shows it in\n"
+    "      --no-escapes     count the escape sequences of colours and links "
+    "too\n"
+    "      --padding=N      put N spaces after each column's widest cell\n"
+    "                         (default 2)\n"
+    "      --right=COLS     right-align the columns COLS, counted from 1, "
+    "as\n"
+    "                         in 2,3\n"
+    "      --help           display this help and exit\n"
+    "      --version        output version information and exit\n"
+    "\n"
+    "Exit status is 0, 1 if a file could not be read or the output written,\n"
+    "and 2 for a usage error.\n";
+
+constexpr std::string_view kVersion =
+    "logtable-align (logtable) " LOGTABLE_VERSION_STRING
+    "\n"
+    "License MIT: <https://opensource.org/licenses/MIT>.\n"
+    "This is free software: you are free to change and redistribute it.\n";
+
+// Writes the pieces to standard error as one message.
+void Report(std::string_view a, std::string_view b = {},
+            std::string_view c = {}, std::string_view d = {}) {
+  char line[1024];
+  std::size_t n = 0;
+  for (const std::string_view piece : {kName, ": "sv, a, b, c, d, "\n"sv}) {
+    const std::size_t m = std::min(piece.size(), sizeof line - n);
+    piece.copy(line + n, m);
+    n += m;
+  }
+  WriteToStandardError({line, n});
+}
+
+int UsageError(std::string_view what, std::string_view argument) {
+  Report(what, argument.empty() ? ""sv : " '"sv, argument,
+         argument.empty() ? ""sv : "'"sv);
+  WriteToStandardError("Try 'logtable-align --help' for more information.\n");
+  return 2;
+}
+
+// Writes all of text to standard output.
+std::error_code WriteOut(std::string_view text) {
+  io::StdoutWriter out;
+  return io::WriteExactly(out, text);
+}
+
+// The number that text is, at most limit; false for anything else.
+bool ParseNumber(std::string_view text, std::size_t limit, std::size_t& n) {
+  n = 0;
+  if (text.empty()) return false;
+  for (const char c : text) {
+    const auto digit = static_cast<std::size_t>(c - '0');
+    if (c < '0' || c > '9' || n > (limit - digit) / 10) return false;
+    n = n * 10 + digit;
+  }
+  return true;
+}
+
+// The columns of a list such as "1,3", each 1 to 64, as AlignerSettings
+// takes them.
+bool ParseColumns(std::string_view list, std::uint64_t& columns) {
+  columns = 0;
+  while (true) {
+    const std::size_t comma = list.find(',');
+    std::size_t n = 0;
+    if (!ParseNumber(list.substr(0, comma), 64, n) || n == 0) return false;
+    columns |= std::uint64_t{1} << (n - 1);
+    if (comma == std::string_view::npos) return true;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+// Whether arg is --name, or --name=VALUE.
+bool IsOption(std::string_view arg, std::string_view name) {
+  return arg.starts_with(name) &&
+         (arg.size() == name.size() || arg[name.size()] == '=');
+}
+
+// The value of --name=VALUE or of --name VALUE, the next argument, which i
+// then moves past; false when there is none.
+bool ValueOf(std::string_view arg, std::string_view name, int argc, char** argv,
+             int& i, std::string_view& value) {
+  if (arg.size() > name.size() && arg[name.size()] == '=') {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  if (i + 1 >= argc) return false;
+  value = argv[++i];
+  return true;
+}
+
+// What fails while aligning, told as coreutils' tools tell it; the exit
+// status.
+int Failed(std::error_code e) {
+  if (e == std::errc::broken_pipe) return 1;  // the reader went away
+  if (e == std::errc::not_enough_memory) {
+    Report("memory exhausted");
+  } else {
+    Report("write error: ", e.message());
+  }
+  return 1;
+}
+
+// --padding or --right, with its value at arg or next, into s; -1 when
+// it is taken, else the exit status.
+int ParseValue(std::string_view arg, int argc, char** argv, int& i,
+               text::AlignerSettings& s) {
+  const bool padding = IsOption(arg, "--padding");
+  std::string_view value;
+  if (!ValueOf(arg, padding ? "--padding" : "--right", argc, argv, i, value)) {
+    return UsageError(padding ? "option '--padding' requires an argument"
+                              : "option '--right' requires an argument",
+                      {});
+  }
+  if (padding ? !ParseNumber(value, 1 << 20, s.padding)
+              : !ParseColumns(value, s.right_columns)) {
+    return UsageError(padding ? "invalid padding:" : "invalid list of columns:",
+                      value);
+  }
+  return -1;
+}
+
+// The option arg, at argv[i], into s; i moves past a value that is the
+// next argument. -1 when it is taken, else the exit status.
+int ParseOption(std::string_view arg, int argc, char** argv, int& i,
+                text::AlignerSettings& s) {
+  if (arg == "--help" || arg == "--version") {
+    const std::error_code e = WriteOut(arg == "--help" ? kHelp : kVersion);
+    return e ? Failed(e) : 0;
+  }
+  if (arg == "--bars") {
+    s.bars = true;
+  } else if (arg == "--code-points") {
+    s.width = text::CellWidth::kCodePoints;
+  } else if (arg == "--no-escapes") {
+    s.escapes = false;
+  } else if (IsOption(arg, "--padding") || IsOption(arg, "--right")) {
+    return ParseValue(arg, argc, argv, i, s);
+  } else {
+    // It takes no short option.
+    return UsageError(
+        arg.starts_with("--") ? "unrecognized option" : "invalid option", arg);
+  }
+  return -1;
+}
+
+}  // namespace
+
+int Parse(int argc, char** argv, Options& options) {
+  text::AlignerSettings& s = options.settings;
+  s.padding = 2;
+  s.width = text::CellWidth::kTerminal;
+  s.escapes = true;
+  options.files = argv + 1;
+  options.count = 0;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (options_end || arg == "-" || !arg.starts_with('-')) {
+      options.files[options.count++] = argv[i];
+    } else if (arg == "--") {
+      options_end = true;
+    } else if (const int status = ParseOption(arg, argc, argv, i, s);
+               status >= 0) {
+      return status;
+    }
+  }
+  return -1;
+}
+
+int Align(const Options& options) {
+  io::StdoutWriter out(io::StdoutWriter::Signals::kForLifetime);
+  io::BufferedWriter buffered(out);
+  text::ColumnAligner aligner(buffered, options.settings);
+  static char chunk[64 << 10];
+  int status = 0;
+  const int count = options.count == 0 ? 1 : options.count;
+  for (int f = 0; f < count; ++f) {
+    const char* const name = options.count == 0 ? "-" : options.files[f];
+    std::error_code e;
+    Input in = std::string_view(name) == "-" ? Input::Standard()
+                                             : Input::Open(name, e);
+    for (ReadResult r; !e;) {
+      r = in.Read(chunk);
+      if (r.error) e = r.error;
+      if (r.size == 0) break;
+      // Taken at once, and handed on: the output keeps up with a pipe, a
+      // block at a time.
+      const std::string_view piece[] = {{chunk, r.size}};
+      if (const io::WriteResult w = aligner.WriteGathered(piece); w.error) {
+        return Failed(w.error);
+      }
+      if (const std::error_code w = buffered.Flush()) return Failed(w);
+    }
+    if (e) {
+      Report(name, ": ", e.message());
+      status = 1;
+    }
+  }
+  if (const std::error_code e = aligner.Flush()) return Failed(e);
+  if (const std::error_code e = buffered.Flush()) return Failed(e);
+  return status;
+}
+
+}  // namespace logtable::align
