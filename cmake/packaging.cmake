@@ -136,6 +136,12 @@ endif()
 
 install(TARGETS logtable
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT program)
+# logtable-align and its manual page are a component, and a package, of
+# their own.
+if(LOGTABLE_ALIGN)
+  install(TARGETS logtable-align
+    RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT align)
+endif()
 
 # ---- one version
 
@@ -160,6 +166,8 @@ function(logtable_gzip source output)
 endfunction()
 
 configure_file(doc/logtable.1.in ${PROJECT_BINARY_DIR}/logtable.1 @ONLY)
+configure_file(doc/logtable-align.1.in ${PROJECT_BINARY_DIR}/logtable-align.1
+  @ONLY)
 set(docs "")
 if(NOT WIN32)
   set(man ${PROJECT_BINARY_DIR}/logtable.1.gz)
@@ -167,6 +175,13 @@ if(NOT WIN32)
   list(APPEND docs ${man})
   install(FILES ${man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
     COMPONENT documentation)
+  if(LOGTABLE_ALIGN)
+    set(align_man ${PROJECT_BINARY_DIR}/logtable-align.1.gz)
+    logtable_gzip(${PROJECT_BINARY_DIR}/logtable-align.1 ${align_man})
+    list(APPEND docs ${align_man})
+    install(FILES ${align_man} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+      COMPONENT align)
+  endif()
 endif()
 
 # A static program carries its runtime libraries: it ships their notices.
@@ -237,6 +252,9 @@ if(NOT WIN32 AND NOT LOGTABLE_STATIC)
   # lintian overrides, the ones a debhelper build of packaging/debian
   # installs too (where a package has a file of overrides).
   set(debian_packages program:logtable dev:liblogtable-dev)
+  if(LOGTABLE_ALIGN)
+    list(APPEND debian_packages align:logtable-align)
+  endif()
   if(LOGTABLE_SHARED)
     list(APPEND debian_packages library:${LOGTABLE_DEBIAN_LIBRARY})
   endif()
@@ -264,7 +282,7 @@ maintscript-calls-ldconfig [postrm]
       set(overrides ${PROJECT_BINARY_DIR}/debian/${package}.lintian-overrides)
       file(WRITE ${overrides} "${text}")
     endif()
-    if(group STREQUAL "program")
+    if(group STREQUAL "program" OR group STREQUAL "align")
       set(document ${spdx})
     else()
       set(document ${spdx_library})
@@ -306,6 +324,9 @@ arguments, environment or input, writes nothing else, and exits with status
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_COMPONENTS_ALL program documentation notes)
+if(LOGTABLE_ALIGN)
+  list(APPEND CPACK_COMPONENTS_ALL align)
+endif()
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
 set(CPACK_STRIP_FILES ON)
 # Staged in cpack/; the artefacts and their checksums go to packages/, with
@@ -326,8 +347,11 @@ if(WIN32)
   set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
   set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
   set(CPACK_COMPONENTS_ALL program library notes development dev-notes)
+  if(LOGTABLE_ALIGN)
+    list(APPEND CPACK_COMPONENTS_ALL align)
+  endif()
   set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
-  foreach(component PROGRAM LIBRARY NOTES)
+  foreach(component PROGRAM LIBRARY NOTES ALIGN)
     set(CPACK_COMPONENT_${component}_GROUP program)
   endforeach()
   foreach(component DEVELOPMENT DEV-NOTES)
@@ -364,6 +388,12 @@ else()
   # it is shared.
   set(CPACK_COMPONENTS_ALL program documentation debian-program development
     debian-dev)
+  if(LOGTABLE_ALIGN)
+    list(APPEND CPACK_COMPONENTS_ALL align debian-align)
+    foreach(component ALIGN DEBIAN-ALIGN)
+      set(CPACK_COMPONENT_${component}_GROUP align)
+    endforeach()
+  endif()
   set(CPACK_COMPONENTS_GROUPING ONE_PER_GROUP)
   foreach(component PROGRAM DOCUMENTATION DEBIAN-PROGRAM)
     set(CPACK_COMPONENT_${component}_GROUP program)
@@ -380,6 +410,16 @@ else()
     "${CMAKE_PROJECT_NAME} built using CMake")
   set(CPACK_DEBIAN_PROGRAM_DESCRIPTION
     "${LOGTABLE_SUMMARY}\n${CPACK_PACKAGE_DESCRIPTION}")
+  set(align_description
+    "logtable-align aligns the tab-separated columns of files, or of its
+standard input, on standard output: elastic tab stops, each column as wide
+as its widest cell in each run of lines that have it. Widths are counted in
+the columns a terminal shows the text in, and the escape sequences of
+colours and links take none.")
+  set(CPACK_DEBIAN_ALIGN_PACKAGE_NAME logtable-align)
+  set(CPACK_DEBIAN_ALIGN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_ALIGN_DESCRIPTION
+    "align tab-separated columns for a terminal\n${align_description}")
   set(library_description
     "The logtable library prints a log entry as an aligned two-row table into
 standard output or any writer of the caller's, and aligns tab-separated
@@ -437,6 +477,8 @@ This package holds the shared library.")
       "${LOGTABLE_DEBIAN_LIBRARY} (= ${deb_version})")
     set(CPACK_DEBIAN_PROGRAM_PACKAGE_DEPENDS
       "${LOGTABLE_DEBIAN_LIBRARY} (>= ${PROJECT_VERSION})")
+    set(CPACK_DEBIAN_ALIGN_PACKAGE_DEPENDS
+      "${LOGTABLE_DEBIAN_LIBRARY} (>= ${PROJECT_VERSION})")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
       ${CMAKE_CURRENT_BINARY_DIR})
   endif()
@@ -464,6 +506,11 @@ This package holds the shared library.")
   set(CPACK_RPM_PROGRAM_PACKAGE_SUMMARY
     "Print one log entry as an aligned two-row table")
   set(CPACK_RPM_PROGRAM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+  set(CPACK_RPM_ALIGN_PACKAGE_NAME logtable-align)
+  set(CPACK_RPM_ALIGN_PACKAGE_GROUP Applications/Text)
+  set(CPACK_RPM_ALIGN_PACKAGE_SUMMARY
+    "Align tab-separated columns for a terminal")
+  set(CPACK_RPM_ALIGN_PACKAGE_DESCRIPTION "${align_description}")
   set(CPACK_RPM_DEV_PACKAGE_NAME logtable-devel)
   set(CPACK_RPM_DEV_PACKAGE_SUMMARY
     "Development files of the logtable library")
@@ -487,6 +534,8 @@ This package holds the shared library.")
       "logtable-libs%{?_isa} = %{version}-%{release}")
     set(CPACK_RPM_PROGRAM_PACKAGE_REQUIRES
       "logtable-libs >= ${PROJECT_VERSION}")
+    set(CPACK_RPM_ALIGN_PACKAGE_REQUIRES
+      "logtable-libs >= ${PROJECT_VERSION}")
   else()
     # A library built static alone ships its archive in -devel, which then
     # provides -static, as Fedora's guidelines ask of such a package.
@@ -498,13 +547,22 @@ This package holds the shared library.")
   # README, its documentation.
   set(CPACK_RPM_PROGRAM_USER_FILELIST
     "%license /usr/${LOGTABLE_DOC_DIR}/LICENSE")
-  foreach(entry library:logtable-libs dev:logtable-devel)
+  set(rpm_packages library:logtable-libs dev:logtable-devel)
+  if(LOGTABLE_ALIGN)
+    list(APPEND rpm_packages align:logtable-align)
+  endif()
+  foreach(entry IN LISTS rpm_packages)
     string(REGEX REPLACE ":.*" "" group "${entry}")
     string(REGEX REPLACE ".*:" "" package "${entry}")
     install(FILES LICENSE
       DESTINATION ${CMAKE_INSTALL_DATADIR}/licenses/${package}
       COMPONENT rpm-${group} EXCLUDE_FROM_ALL)
-    install(FILES ${spdx_library}
+    if(group STREQUAL "align")
+      set(document ${spdx})
+    else()
+      set(document ${spdx_library})
+    endif()
+    install(FILES ${document}
       DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
       COMPONENT rpm-${group} EXCLUDE_FROM_ALL)
     string(TOUPPER ${group} GROUP)
@@ -519,6 +577,10 @@ This package holds the shared library.")
   set(CPACK_COMPONENT_LIBRARY_GROUP library)
   set(LOGTABLE_RPM_COMPONENTS program documentation notes development
     rpm-dev)
+  if(LOGTABLE_ALIGN)
+    set(CPACK_COMPONENT_ALIGN_GROUP align)
+    list(APPEND LOGTABLE_RPM_COMPONENTS align rpm-align)
+  endif()
   if(LOGTABLE_SHARED)
     list(APPEND LOGTABLE_RPM_COMPONENTS library rpm-library)
   endif()

@@ -33,7 +33,7 @@ version=$(dpkg-parsechangelog -l logtable/debian/changelog -S Version)
 arch=$(dpkg --print-architecture)
 library=$(sed -n 's/^Package: \(liblogtable[0-9].*\)/\1/p' logtable/debian/control)
 debs=()
-for package in logtable "$library" liblogtable-dev; do
+for package in logtable logtable-align "$library" liblogtable-dev; do
   deb=${package}_${version}_$arch.deb
   [[ -f $deb ]] || { echo "error: no $deb" >&2; ls >&2; exit 1; }
   debs+=("$deb")

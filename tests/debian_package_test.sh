@@ -5,9 +5,9 @@
 #   CONFIG LIBRARY
 #
 # contents: checks the Debian packages in BUILD-DIR/packages: logtable,
-# liblogtable-dev and, when LIBRARY is "shared", the library's own package
-# liblogtable0.N: their checksums, their files and modes, their
-# fields (Version VERSION, Architecture ARCHITECTURE, the dependencies
+# liblogtable-dev, logtable-align and, when LIBRARY is "shared", the
+# library's own package liblogtable0.N: their checksums, their files and
+# modes, their fields (Version VERSION, Architecture ARCHITECTURE, the dependencies
 # between them), that the C library named in Depends has every version of
 # it that the program and the library need (as the C library's symbols file
 # dates them), the library's shlibs, symbols and ldconfig trigger, that the
@@ -37,6 +37,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/support/artefacts.sh"
 table=$'Log Type   |Message\nINFO       |Hello World'
 deb=$(artefact "$build/packages" "logtable_${version}_$architecture.deb")
 dev=$(artefact "$build/packages" "liblogtable-dev_${version}_$architecture.deb")
+align=$(artefact "$build/packages" "logtable-align_${version}_$architecture.deb")
 # The library's own package, when it is shared; else both are empty.
 libdeb='' libpackage=''
 if [[ $library == shared ]]; then
@@ -108,6 +109,17 @@ case $mode in
     check_libc "$deb" "$tmp/program" usr/bin/logtable
     grep -q 'aligned two-row table' <<<"$(dpkg-deb -f "$deb" Description)"
 
+    check_package "$align" './usr/bin/logtable-align
+./usr/share/doc/logtable-align/changelog.Debian.gz
+./usr/share/doc/logtable-align/copyright
+./usr/share/doc/logtable-align/logtable.spdx
+./usr/share/man/man1/logtable-align.1.gz' Package:logtable-align Section:utils
+    dpkg-deb -x "$align" "$tmp/align"
+    check_libc "$align" "$tmp/align" usr/bin/logtable-align
+    grep -q "\"logtable ${version%-*}\"" \
+      <(gzip -dc "$tmp/align/usr/share/man/man1/logtable-align.1.gz") ||
+      { echo "logtable-align's man page does not say version ${version%-*}"; exit 1; }
+
     check_package "$dev" "./usr/include/logtable/utils/config.hpp
 ./usr/include/logtable/utils/io/buffer.hpp
 ./usr/include/logtable/utils/io/buffered_writer.hpp
@@ -161,14 +173,17 @@ $dev_library
         { echo "no ldconfig trigger"; exit 1; }
       # The program needs the library; -dev holds its link, so the very
       # version.
-      grep -q "$libpackage (>= ${version%-*})" \
-        <<<"$(dpkg-deb -f "$deb" Depends)" ||
-        { echo "logtable: Depends $(dpkg-deb -f "$deb" Depends)"; exit 1; }
+      for program in "$deb" "$align"; do
+        grep -q "$libpackage (>= ${version%-*})" \
+          <<<"$(dpkg-deb -f "$program" Depends)" ||
+          { echo "$(basename "$program"): Depends" \
+              "$(dpkg-deb -f "$program" Depends)"; exit 1; }
+      done
       [[ $(dpkg-deb -f "$dev" Depends) == "$libpackage (= $version)" ]] ||
         { echo "liblogtable-dev: Depends $(dpkg-deb -f "$dev" Depends)"; exit 1; }
     fi
 
-    check_lintian "$deb" "$dev" ${libdeb:+"$libdeb"}
+    check_lintian "$deb" "$dev" "$align" ${libdeb:+"$libdeb"}
 
     doc=$tmp/program/usr/share
     grep -q "\"logtable ${version%-*}\"" <(gzip -dc "$doc/man/man1/logtable.1.gz") ||
@@ -216,8 +231,10 @@ $dev_library
       check_hardening "$tmp/program/usr/bin/logtable" \
         'Position Independent Executable: yes' "$fortified"
     fi
-    echo "$(basename "$deb"), $(basename "$dev"): files, fields, lintian and" \
-      "hardening as expected"
+    check_hardening "$tmp/align/usr/bin/logtable-align" \
+      'Position Independent Executable: yes'
+    echo "$(basename "$deb"), $(basename "$dev"), $(basename "$align"):" \
+      "files, fields, lintian and hardening as expected"
     ;;
   install)
     if [[ ${CI:-} != true && ${LOGTABLE_SYSTEM_TESTS:-} != 1 ]]; then

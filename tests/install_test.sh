@@ -68,7 +68,8 @@ case ${shared^^} in
 esac
 check_installed "$tmp/prefix" "$libdir" "$library"
 for f in bin/logtable share/doc/logtable/README.md share/doc/logtable/LICENSE \
-  share/doc/logtable/NEWS.md share/man/man1/logtable.1.gz; do
+  share/doc/logtable/NEWS.md share/man/man1/logtable.1.gz bin/logtable-align \
+  share/man/man1/logtable-align.1.gz; do
   [[ -f $tmp/prefix/$f ]] || { echo "not installed: $f"; exit 1; }
 done
 # Stripped only when asked.

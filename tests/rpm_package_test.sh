@@ -2,8 +2,8 @@
 # SPDX-FileCopyrightText: 2026 The logtable developers
 # SPDX-License-Identifier: MIT
 # rpm_package_test.sh BUILD-DIR VERSION RPMLINT-CONFIG: checks the RPM
-# packages in BUILD-DIR/packages, logtable, logtable-libs and
-# logtable-devel: their checksums, their files (Fedora's /usr/lib64, the
+# packages in BUILD-DIR/packages, logtable, logtable-libs, logtable-devel
+# and logtable-align: their checksums, their files (Fedora's /usr/lib64, the
 # licence of each marked as one), their Summary, License, URL and
 # dependencies, and that rpmlint with RPMLINT-CONFIG reports nothing but
 # the signature and packager tags that a local build cannot have.
@@ -19,7 +19,7 @@ export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
 arch=$(uname -m)
 rpms=()
-for package in logtable logtable-libs logtable-devel; do
+for package in logtable logtable-libs logtable-devel logtable-align; do
   rpms+=("$(artefact "$build/packages" "$package-$version-*.$arch.rpm")")
 done
 
@@ -79,11 +79,23 @@ check_rpm "${rpms[2]}" "$headers
 /usr/share/licenses/logtable-devel/LICENSE" \
   /usr/share/licenses/logtable-devel/LICENSE
 
-# The program needs the library's package and its SONAME.
-requires=$(rpm -qpR "${rpms[0]}")
-for want in "logtable-libs >= ${version}" "${so%.*}()(64bit)" 'libc.so.6()(64bit)'; do
-  grep -qxF "$want" <<<"$requires" ||
-    { printf 'logtable requires no %s:\n%s\n' "$want" "$requires"; exit 1; }
+check_rpm "${rpms[3]}" "/usr/bin/logtable-align
+/usr/share/doc/logtable-align
+/usr/share/doc/logtable-align/logtable.spdx
+/usr/share/licenses/logtable-align
+/usr/share/licenses/logtable-align/LICENSE
+/usr/share/man/man1/logtable-align.1.gz" \
+  /usr/share/licenses/logtable-align/LICENSE
+
+# The programs need the library's package and its SONAME.
+for program in "${rpms[0]}" "${rpms[3]}"; do
+  requires=$(rpm -qpR "$program")
+  for want in "logtable-libs >= ${version}" "${so%.*}()(64bit)" \
+    'libc.so.6()(64bit)'; do
+    grep -qxF "$want" <<<"$requires" ||
+      { printf '%s requires no %s:\n%s\n' "$(basename "$program")" "$want" \
+          "$requires"; exit 1; }
+  done
 done
 # -devel the library of the very build, for its architecture.
 isa=$(rpm --eval '%{?_isa}')
@@ -95,7 +107,7 @@ report=$(rpmlint --config "$config" "${rpms[@]}" 2>&1 || true)
 findings=$(grep -E '^[^ ]+: [EWI]: ' <<<"$report" |
   grep -Ev ': E: (no-signature|no-packager-tag)$' || true)
 [[ -z $findings ]] || { printf 'rpmlint:\n%s\n' "$report"; exit 1; }
-grep -q '3 packages and 0 specfiles checked' <<<"$report" ||
+grep -q '4 packages and 0 specfiles checked' <<<"$report" ||
   { printf 'rpmlint:\n%s\n' "$report"; exit 1; }
 echo "$(basename -a "${rpms[@]}" | tr '\n' ' '): files, fields, requires;" \
   "rpmlint: no finding but the signature and packager"

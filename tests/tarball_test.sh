@@ -21,11 +21,13 @@ listing=$(cmake -E tar tvf "$tarball")
 check_listing "$listing"
 files=$(awk '$1 !~ /^d/ {print $NF}' <<<"$listing" | sort)
 want="$top/bin/logtable
+$top/bin/logtable-align
 $top/share/doc/logtable/LICENSE
 $top/share/doc/logtable/NEWS.md
 $top/share/doc/logtable/README.md
 $top/share/doc/logtable/THIRD-PARTY-NOTICES.txt
 $top/share/doc/logtable/logtable.spdx
+$top/share/man/man1/logtable-align.1.gz
 $top/share/man/man1/logtable.1.gz"
 [[ $files == "$want" ]] || { printf 'files:\n%s\n' "$files"; exit 1; }
 

@@ -24,6 +24,7 @@ top=$(basename "$zip" .zip)
 want="$top/LICENSE
 $top/README.md
 $top/THIRD-PARTY-NOTICES.txt
+$top/bin/logtable-align.exe
 $top/bin/logtable.exe
 $top/logtable.spdx"
 [[ $files == "$want" ]] || { printf 'files:\n%s\n' "$files"; exit 1; }
