@@ -62,8 +62,8 @@ version=$("$program" --version | head -n 1)
 # Usage errors: the message, the hint and status 2.
 expect unknown 2 '' "logtable-align: unrecognized option '--bogus'"$'\n'"$try" \
   "$program" --bogus cjk.tsv
-expect short 2 '' "logtable-align: invalid option '-t'"$'\n'"$try" \
-  "$program" -t cjk.tsv
+expect short 2 '' "logtable-align: invalid option '-x'"$'\n'"$try" \
+  "$program" -x cjk.tsv
 expect no-value 2 '' "logtable-align: option '--padding' requires an argument"$'\n'"$try" \
   "$program" --padding
 expect bad-value 2 '' "logtable-align: invalid padding: 'x'"$'\n'"$try" \

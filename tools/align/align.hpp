@@ -20,12 +20,15 @@
 #ifndef LOGTABLE_TOOLS_ALIGN_ALIGN_HPP_
 #define LOGTABLE_TOOLS_ALIGN_ALIGN_HPP_
 
+#include "tools/align/table.hpp"
 #include "utils/text/column_aligner.hpp"
 
 namespace logtable::align {
 
 struct Options {
   text::AlignerSettings settings;
+  bool table = false;  // -t: column -t's layout
+  TableOptions table_options;
   // The files, in order: none for standard input, which "-" names too.
   char** files = nullptr;
   int count = 0;
