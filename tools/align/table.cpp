@@ -87,11 +87,12 @@ bool EachLine(std::string_view text, Each each) {
   return true;
 }
 
-// Marks the columns of list in flags, which grows to hold them: names of
-// names, or numbers from 1. False, with bad set, for one that is neither;
-// or when memory runs out, with bad empty.
+// Marks the columns of list below limit in flags, which grows to hold
+// them: names of names, or numbers from 1. False, with bad set, for one
+// that is neither; or when memory runs out, with bad empty.
 bool MarkColumns(std::string_view list, std::string_view names,
-                 io::Buffer<unsigned char>& flags, std::string_view& bad) {
+                 std::size_t limit, io::Buffer<unsigned char>& flags,
+                 std::string_view& bad) {
   while (!list.empty()) {
     const std::size_t comma = std::min(list.find(','), list.size());
     const std::string_view item = list.substr(0, comma);
@@ -119,13 +120,15 @@ bool MarkColumns(std::string_view list, std::string_view names,
       bad = item;
       return false;
     }
-    while (flags.size() <= column) {
-      if (!flags.PushBack(0)) {
-        bad = {};
-        return false;
+    if (column < limit) {
+      while (flags.size() <= column) {
+        if (!flags.PushBack(0)) {
+          bad = {};
+          return false;
+        }
       }
+      flags[column] = 1;
     }
-    flags[column] = 1;
     list.remove_prefix(std::min(comma + 1, list.size()));
   }
   return true;
@@ -135,7 +138,7 @@ bool Has(const io::Buffer<unsigned char>& flags, std::size_t column) {
   return column < flags.size() && flags[column] != 0;
 }
 
-// Writes the cells of one row; false when a write fails, which e holds.
+// Writes the cells of rows; false when a write fails, which error holds.
 class RowWriter {
  public:
   RowWriter(io::Writer& out, const TableOptions& options,
@@ -205,8 +208,8 @@ class RowWriter {
 bool CheckColumns(const TableOptions& options, std::string_view& bad) {
   io::Buffer<unsigned char> flags;
   bad = {};
-  return (MarkColumns(options.right, options.names, flags, bad) &&
-          MarkColumns(options.hide, options.names, flags, bad)) ||
+  return (MarkColumns(options.right, options.names, 0, flags, bad) &&
+          MarkColumns(options.hide, options.names, 0, flags, bad)) ||
          bad.empty();
 }
 
@@ -214,14 +217,7 @@ std::error_code WriteTable(std::string_view text, const TableOptions& options,
                            io::Writer& out, std::string_view& bad) {
   const std::error_code no_memory =
       std::make_error_code(std::errc::not_enough_memory);
-  io::Buffer<unsigned char> right;
-  io::Buffer<unsigned char> hidden;
   bad = {};
-  if (!MarkColumns(options.right, options.names, right, bad) ||
-      !MarkColumns(options.hide, options.names, hidden, bad)) {
-    return bad.empty() ? no_memory
-                       : std::make_error_code(std::errc::invalid_argument);
-  }
   // Each column's width over the table, the header's names included.
   io::Buffer<std::size_t> widths;
   const auto measure = [&](auto next) {
@@ -254,6 +250,14 @@ std::error_code WriteTable(std::string_view text, const TableOptions& options,
         return !kept(line) || measure(fields_of(line));
       })) {
     return no_memory;
+  }
+  // The columns to right-align and to leave out, of those the table has.
+  io::Buffer<unsigned char> right;
+  io::Buffer<unsigned char> hidden;
+  if (!MarkColumns(options.right, options.names, widths.size(), right, bad) ||
+      !MarkColumns(options.hide, options.names, widths.size(), hidden, bad)) {
+    return bad.empty() ? no_memory
+                       : std::make_error_code(std::errc::invalid_argument);
   }
   // The last column shown, which is not padded; a table of no column has
   // rows of nothing.
