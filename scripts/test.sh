@@ -44,9 +44,10 @@ source "$root/scripts/packages.sh"
 all_legs=(format lint release sanitize tsan clang deb rpm debhelper windows
   fuzz plain arm64 reproducible)
 # The terminal width tests read the Unicode Character Database and compare
-# with utf8proc; the example program is compared with column(1), over ps.
+# with utf8proc; the example program and logtable-align -t are compared
+# with column(1), the former over ps; the manual pages are rendered by groff.
 build_tools=(g++ cmake ninja-build make libgtest-dev pkg-config file
-  libutf8proc-dev unicode-data python3 bsdextrautils procps)
+  libutf8proc-dev unicode-data python3 bsdextrautils procps groff-base)
 declare -A needs=(
   [format]="clang-format"
   [lint]="clang-tidy shellcheck reuse clang libc++-14-dev libc++abi-14-dev cmake \
