@@ -327,9 +327,8 @@ int Align(const Options& options) {
         },
         stopped);
     if (stopped) return status;
-    std::string_view bad;
     if (const std::error_code e =
-            WriteTable(text.view(), options.table_options, buffered, bad)) {
+            WriteTable(text.view(), options.table_options, buffered)) {
       return Failed(e);
     }
     if (const std::error_code e = buffered.Flush()) return Failed(e);

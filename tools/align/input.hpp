@@ -38,7 +38,8 @@ class Input {
   // cannot be opened.
   static Input Open(const char* path, std::error_code& e);
 
-  Input(Input&& other) noexcept;
+  // Made where it is returned (a prvalue): never moved or copied.
+  Input(Input&&) = delete;
   Input& operator=(Input&&) = delete;
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;

@@ -21,11 +21,6 @@ Input Input::Open(const char* path, std::error_code& e) {
   return {fd, fd >= 0};
 }
 
-Input::Input(Input&& other) noexcept : fd_(other.fd_), owned_(other.owned_) {
-  other.fd_ = -1;
-  other.owned_ = false;
-}
-
 Input::~Input() {
   if (owned_) (void)::close(fd_);
 }

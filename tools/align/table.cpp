@@ -214,10 +214,9 @@ bool CheckColumns(const TableOptions& options, std::string_view& bad) {
 }
 
 std::error_code WriteTable(std::string_view text, const TableOptions& options,
-                           io::Writer& out, std::string_view& bad) {
+                           io::Writer& out) {
   const std::error_code no_memory =
       std::make_error_code(std::errc::not_enough_memory);
-  bad = {};
   // Each column's width over the table, the header's names included.
   io::Buffer<std::size_t> widths;
   const auto measure = [&](auto next) {
@@ -254,6 +253,7 @@ std::error_code WriteTable(std::string_view text, const TableOptions& options,
   // The columns to right-align and to leave out, of those the table has.
   io::Buffer<unsigned char> right;
   io::Buffer<unsigned char> hidden;
+  std::string_view bad;
   if (!MarkColumns(options.right, options.names, widths.size(), right, bad) ||
       !MarkColumns(options.hide, options.names, widths.size(), hidden, bad)) {
     return bad.empty() ? no_memory

@@ -14,7 +14,8 @@
 //   o.separators = ":";
 //   o.right = "3";                  // a name of o.names, or a number from 1
 //   std::string_view bad;
-//   std::error_code e = WriteTable("root:x:0\n", o, out, bad);
+//   if (!CheckColumns(o, bad)) ...     // bad: neither a name nor a number
+//   std::error_code e = WriteTable("root:x:0\n", o, out);
 //
 // The text is read twice, to measure and to write: memory is the widths of
 // its columns, nothing per line.
@@ -42,12 +43,12 @@ struct TableOptions {
 // from 1; if not, bad is the first that is neither.
 bool CheckColumns(const TableOptions& options, std::string_view& bad);
 
-// Writes text as a table to out. A column of right or hide that is
-// neither a name nor a number from 1 sets bad, and the error is
-// std::errc::invalid_argument, with nothing written; running out of
-// memory is std::errc::not_enough_memory.
+// Writes text as a table to out. The columns of right and hide are those
+// CheckColumns() found good; one that is not is std::errc::invalid_argument,
+// with nothing written. Running out of memory is
+// std::errc::not_enough_memory.
 std::error_code WriteTable(std::string_view text, const TableOptions& options,
-                           io::Writer& out, std::string_view& bad);
+                           io::Writer& out);
 
 }  // namespace logtable::align
 
