@@ -231,8 +231,8 @@ endif()
 # changelog's first entry, which must be for this version. The packages
 # are logtable (the program), liblogtable-dev (the library for developers)
 # and, when the library is shared, a package of its own named after its
-# SONAME, as Debian Policy 8.1 names it: liblogtable0.3 for
-# liblogtable.so.0.3.
+# SONAME, as Debian Policy 8.1 names it: liblogtable0.4 for
+# liblogtable.so.0.4.
 if(NOT WIN32 AND NOT LOGTABLE_STATIC)
   file(READ packaging/debian/changelog entries)
   string(REGEX MATCH "^[^\n]*" first "${entries}")

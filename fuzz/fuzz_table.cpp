@@ -58,6 +58,7 @@ logtable::text::AlignerSettings SettingsFrom(std::uint64_t h) {
   s.escapes = take(1) != 0;
   s.right_all = take(3) == 0;
   s.drop_empty = take(1) != 0;
+  s.right_trailing = take(1) != 0;
   return s;
 }
 

@@ -127,12 +127,22 @@ inline std::size_t Width(const std::string& cell,
 
 inline constexpr std::size_t kDropped = static_cast<std::size_t>(-1);
 
+// The column cells of a line split at its tabs: one before each tab, and
+// with right_trailing the last cell too, when the line has a tab and that
+// cell's column is right-aligned.
+inline std::size_t Columns(const std::vector<std::string>& line,
+                           const logtable::text::AlignerSettings& settings) {
+  const std::size_t tabs = line.size() - 1;
+  return settings.right_trailing && tabs > 0 && settings.Right(tabs) ? tabs + 1
+                                                                     : tabs;
+}
+
 // The width of column k in the block that holds line i's cell, found by
 // looking up and down from it, or kDropped; tab stops not yet counted.
 inline std::size_t BlockWidth(
     const std::vector<std::vector<std::string>>& lines, std::size_t i,
     std::size_t k, const logtable::text::AlignerSettings& settings) {
-  auto has = [&](std::size_t j) { return lines[j].size() - 1 > k; };
+  auto has = [&](std::size_t j) { return Columns(lines[j], settings) > k; };
   std::size_t first = i;
   while (first > 0 && has(first - 1)) --first;
   std::size_t last = i;
@@ -146,9 +156,10 @@ inline std::size_t BlockWidth(
 }
 
 // Column cell k of a column width wide, padded as the settings ask; barred
-// when a bar went before it.
+// when a bar went before it. A line's last cell (right_trailing's) has
+// nothing after it, and no fill when it has no width.
 inline void AppendCell(std::string& out, const std::string& cell, std::size_t k,
-                       std::size_t width, bool barred,
+                       std::size_t width, bool barred, bool last,
                        const logtable::text::AlignerSettings& settings) {
   const std::size_t tab = settings.tab_width;
   const bool tab_stops = settings.pad_char == '\t' && tab > 0;
@@ -178,11 +189,14 @@ inline void AppendCell(std::string& out, const std::string& cell, std::size_t k,
   } else if (tab_stops) {
     const std::size_t gap =
         std::min({room, settings.padding, settings.tab_width});
-    out += std::string(room - gap, ' ') + cell;
-    if (gap > 0) out += '\t';
+    if (!last || Width(cell, settings) > 0) out += std::string(room - gap, ' ');
+    out += cell;
+    if (gap > 0 && !last) out += '\t';
   } else {
     const std::size_t gap = std::min(room, settings.padding);
-    out += std::string(room - gap, pad) + cell + std::string(gap, pad);
+    if (!last || Width(cell, settings) > 0) out += std::string(room - gap, pad);
+    out += cell;
+    if (!last) out += std::string(gap, pad);
   }
 }
 
@@ -203,7 +217,8 @@ inline std::string ModelAlign(const std::string& text,
 
   std::string out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    const std::size_t columns = lines[i].size() - 1;
+    const std::size_t columns = model_detail::Columns(lines[i], settings);
+    const bool last_is_column = columns == lines[i].size();
     bool bar = false;  // a cell written before, on this line
     for (std::size_t k = 0; k < columns; ++k) {
       const std::size_t width = model_detail::BlockWidth(lines, i, k, settings);
@@ -214,10 +229,13 @@ inline std::string ModelAlign(const std::string& text,
       const bool barred = bar && settings.bars;
       if (barred) out += '|';
       bar = true;
-      model_detail::AppendCell(out, lines[i][k], k, width, barred, settings);
+      model_detail::AppendCell(out, lines[i][k], k, width, barred,
+                               k + 1 == lines[i].size(), settings);
     }
-    if (bar && settings.bars) out += '|';
-    out += lines[i].back();
+    if (!last_is_column) {
+      if (bar && settings.bars) out += '|';
+      out += lines[i].back();
+    }
     if (i + 1 < lines.size() || ends_with_lf) out += '\n';
   }
   return out;

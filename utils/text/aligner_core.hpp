@@ -53,6 +53,8 @@ class AlignerCore {
   static const Paths* PathsFor(const AlignerSettings& settings);
   template <class Scanner>
   static const Paths* PathsOf();
+  template <class Scanner>
+  static const Paths* PathsWithTrailing(const AlignerSettings& settings);
 
  private:
   // What the write-out reads of the settings.
@@ -173,6 +175,8 @@ class AlignerCore {
   template <class Scanner>
   static std::size_t TabsBelow(Scanner& lines, std::string_view text,
                                std::size_t at, std::size_t end);
+  template <class Scanner>
+  [[gnu::always_inline]] bool TrailingIsCell(std::size_t tabs) const;
   template <class Scanner>
   [[nodiscard]] bool WriteLines(Scanner& lines, std::string_view text,
                                 std::size_t from, std::size_t end);

@@ -45,14 +45,26 @@ const ColumnAligner::Paths* AlignerCore::OptionPaths() {
 }
 
 // The paths of an aligner with an option on, chosen once: the scanner
-// that measures cells as the options ask, each set of them its own.
+// that measures cells as the options ask, each set of them its own, and
+// for each its twin whose trailing cells may be column cells.
+template <class Scanner>
+const ColumnAligner::Paths* AlignerCore::PathsWithTrailing(
+    const AlignerSettings& s) {
+  const bool trailing =
+      s.right_trailing && (s.right_all || s.right_columns != 0);
+  return trailing ? PathsOf<TrailingScanner<Scanner>>() : PathsOf<Scanner>();
+}
+
 const ColumnAligner::Paths* AlignerCore::PathsFor(const AlignerSettings& s) {
+  using scan::kEscapes;
+  using scan::kTerminal;
   const bool terminal = s.width == CellWidth::kTerminal;
-  if (s.escapes && terminal)
-    return PathsOf<scan::OptionScanner<scan::kEscapes | scan::kTerminal>>();
-  if (s.escapes) return PathsOf<scan::OptionScanner<scan::kEscapes>>();
-  if (terminal) return PathsOf<scan::OptionScanner<scan::kTerminal>>();
-  return PathsOf<LayoutScanner>();
+  if (s.escapes && terminal) {
+    return PathsWithTrailing<scan::OptionScanner<kEscapes | kTerminal>>(s);
+  }
+  if (s.escapes) return PathsWithTrailing<scan::OptionScanner<kEscapes>>(s);
+  if (terminal) return PathsWithTrailing<scan::OptionScanner<kTerminal>>(s);
+  return PathsWithTrailing<LayoutScanner>(s);
 }
 
 }  // namespace logtable::text

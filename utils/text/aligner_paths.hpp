@@ -31,6 +31,20 @@ namespace logtable::text {
 template <class Scanner>
 inline constexpr bool kMainPath = std::is_same_v<Scanner, scan::Scanner>;
 
+// The scanner of an aligner whose trailing cells may be column cells
+// (right_trailing, with a column right-aligned, so that its cells go out
+// as PlanCell() lays them out): a type of its own over the scanner of its
+// other options, so that only its passes test a line's trailing cell.
+template <class Base>
+struct TrailingScanner : Base {
+  using Base::Base;
+};
+
+template <class Scanner>
+inline constexpr bool kTrailing = false;
+template <class Base>
+inline constexpr bool kTrailing<TrailingScanner<Base>> = true;
+
 // What the main path reads of the settings, in a copy of its own: small
 // enough for registers.
 struct AlignerCore::Layout {
@@ -194,7 +208,20 @@ inline bool AlignerCore::Measure(Scanner& line, scan::Stop stop,
   std::size_t at = from;
   std::size_t new_cells = 0;
   std::size_t first_new_width = 0;
-  for (; stop.tab; ++k) {
+  // With right_trailing, the trailing cell as the line's last column cell
+  // when it is one: measured as a column cell where the last line's cells
+  // reach, and past them only counted, as the loop counts the rest.
+  bool trailing = false;
+  const auto take_trailing = [&] {
+    if (trailing || !TrailingIsCell<Scanner>(k)) return false;
+    trailing = true;
+    stop.cell_width =
+        k > last
+            ? 0
+            : Scanner::CellWidthOf({held.At(text_, offset + at), stop.at - at});
+    return true;
+  };
+  for (; stop.tab || take_trailing(); ++k) {
     if (k < continued) {
       if (!widths.Widen(numbers.Of(k), stop.cell_width)) {
         return false;
@@ -204,21 +231,32 @@ inline bool AlignerCore::Measure(Scanner& line, scan::Stop stop,
       std::size_t cell_width = first_new_width_;
       if (k > continued) {
         const scan::Stop cell = again.NextStopApart(again_at);
+        // A stop that is no tab ends a trailing cell that is a column
+        // cell, which only a TrailingScanner's passes have.
+        cell_width =
+            !kTrailing<Scanner> || cell.tab
+                ? cell.cell_width
+                : Scanner::CellWidthOf(Slice(last_cells, again_at, cell.at));
         again_at = cell.at + 1;
-        cell_width = cell.cell_width;
       }
       if (!widths.PushBack(std::max(stop.cell_width, cell_width))) {
         return false;
       }
     } else if (k == last) {
-      new_cells = offset + stop.at + 1;
+      // A trailing cell has no cells after it.
+      new_cells = offset + stop.at + (trailing ? 0 : 1);
       first_new_width = stop.cell_width;
-    } else {
+    } else if (!trailing) {
       // The rest of the line starts blocks of its own, measured when the
       // line below reaches them, if it does: only its tabs are counted.
       const scan::Rest rest = line.RestOfLine(stop.at + 1);
       k += 1 + rest.tabs;
+      if (TrailingIsCell<Scanner>(k)) ++k;
       stop.at = rest.end;
+      break;
+    }
+    if (trailing) {
+      ++k;
       break;
     }
     at = stop.at + 1;
@@ -234,6 +272,18 @@ inline bool AlignerCore::Measure(Scanner& line, scan::Stop stop,
   new_cells_end_ = k > last ? offset + end : 0;
   first_new_width_ = first_new_width;
   return true;
+}
+
+// Whether the trailing cell of a line of `tabs` tabs is a column cell,
+// the line's last: with right_trailing, when its column is right-aligned.
+// Only a TrailingScanner's passes ask.
+template <class Scanner>
+inline bool AlignerCore::TrailingIsCell(std::size_t tabs) const {
+  if constexpr (kTrailing<Scanner>) {
+    return tabs > 0 && settings_.Right(tabs);
+  } else {
+    return false;
+  }
 }
 
 // Copies bytes to the held text. Growing, the room doubles, so that many
@@ -280,6 +330,8 @@ bool AlignerCore::WriteLines(Scanner& lines, std::string_view text,
                              std::size_t from, std::size_t end) {
   std::size_t above = 0;
   // The cells go out as PlanCell() lays them out when an option asks.
+  assert((!kTrailing<Scanner> || settings_.WritesOtherwise()) &&
+         "trailing cells are laid out");
   if (!kMainPath<Scanner> && settings_.WritesOtherwise()) {
     for (std::size_t at = from; at < end;) {
       if (!WriteLine<true>(lines, text, end, at, above)) return false;
@@ -310,16 +362,38 @@ inline bool AlignerCore::WriteLine(Scanner& lines, std::string_view text,
   // one does not. Without, any cell before does, which k tells.
   bool cell_out = false;
   scan::Stop stop = lines.NextStop(at);
-  for (; stop.tab; ++k) {
+  // With right_trailing, the trailing cell as the line's last column cell
+  // when it is one: nothing follows it, so no bar either.
+  bool trailing = false;
+  const auto take_trailing = [&] {
+    if constexpr (kLayout) {
+      if (!trailing && TrailingIsCell<Scanner>(k)) {
+        trailing = true;
+        stop.cell_width = Scanner::CellWidthOf(Slice(text, at, stop.at));
+        return true;
+      }
+    }
+    return false;
+  };
+  for (; stop.tab || take_trailing(); ++k) {
     std::size_t widest;  // the cell width of the block's widest cell
     if (k < above) {
       widest = widths[numbers.Of(k)];
     } else {
-      if (below == kUnknown) below = TabsBelow(lines, text, stop.at, end);
+      if (below == kUnknown) {
+        below = TabsBelow(lines, text, stop.at, end);
+        if (TrailingIsCell<Scanner>(below)) ++below;
+      }
       widest = k < below ? widths[first + (k - above)] : stop.cell_width;
     }
     if (!EmitCell<kLayout>(out, s, k, widest, text, at, stop, cell_out)) {
       return false;
+    }
+    if (trailing) {
+      ++k;
+      at = stop.at;
+      cell_out = false;
+      break;
     }
     at = stop.at + 1;
     stop = lines.NextStop(at);
@@ -341,9 +415,10 @@ inline bool AlignerCore::WriteLine(Scanner& lines, std::string_view text,
 // Column cell k of text, from `at` to its stop, in a block whose widest
 // cell is widest: the one cell writer. Every option off, the bar, the
 // cell, and padding up to the width; with kLayout, as PlanCell() lays it
-// out, and cell_out tells whether a cell went out before on the line (a
-// dropped one does not). The cell's bytes are sliced after the bar, so
-// that they are not held across its write.
+// out (a stop that is no tab ends a trailing cell), and cell_out tells
+// whether a cell went out before on the line (a dropped one does not). The
+// cell's bytes are sliced after the bar, so that they are not held across its
+// write.
 template <bool kLayout>
 inline bool AlignerCore::EmitCell(io::Writer& out, const Layout& s,
                                   std::size_t k, std::size_t widest,
@@ -357,7 +432,8 @@ inline bool AlignerCore::EmitCell(io::Writer& out, const Layout& s,
     return (k == 0 || !s.bars || Emit(out, kBar)) &&
            Emit(out, Slice(text, at, stop.at)) && EmitPadding(width - own);
   } else {
-    const CellPlan plan = PlanCell(settings_, k, widest, own, cell_out);
+    const CellPlan plan =
+        PlanCell(settings_, k, widest, own, cell_out, !stop.tab);
     cell_out = cell_out || !plan.dropped;
     return (!plan.bar || Emit(out, kBar)) &&
            (plan.fill == 0 || (plan.fill_char == settings_.pad_char

@@ -97,6 +97,19 @@ constexpr CellPlan PlanCell(const AlignerSettings& s, std::size_t k,
   return plan;
 }
 
+// Column cell k under the options; a trailing one (right_trailing's) ends
+// its line, so nothing goes after it, and without width it takes no fill.
+constexpr CellPlan PlanCell(const AlignerSettings& s, std::size_t k,
+                            std::size_t widest, std::size_t own,
+                            bool after_cell, bool trailing) {
+  CellPlan plan = PlanCell(s, k, widest, own, after_cell);
+  if (trailing) {
+    plan.padding = 0;
+    if (own == 0) plan.fill = 0;
+  }
+  return plan;
+}
+
 }  // namespace logtable::text
 
 #endif  // LOGTABLE_UTILS_TEXT_CELL_LAYOUT_HPP_

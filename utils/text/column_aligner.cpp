@@ -9,7 +9,8 @@
 //                 feed, or the text's start and end)
 //   column cell   a cell that a tab ends; a line's k-th is in column k
 //   trailing cell the text after a line's last tab: never measured, never
-//                 padded
+//                 padded, unless right_trailing makes it a line's last
+//                 column cell (TrailingIsCell())
 //   block         a maximal run of adjacent lines that each have a column
 //                 cell in column k; its cells share one width
 //   cell width    what the scanner counts of a cell (Stop::cell_width):

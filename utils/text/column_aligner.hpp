@@ -110,6 +110,13 @@
 // - drop_empty drops a block all of whose cells take no width: its cells'
 //   text (nothing, or sequences of no width) goes out, with no padding and
 //   no bar before it. With bars, "a\t\tb\n" comes out "a  |b\n".
+// - right_trailing makes a line's trailing cell, when the line has a tab
+//   and the cell's column is right-aligned, a cell of that column: it is
+//   measured in the column's block and right-aligned as its column cells
+//   are, and nothing follows it (no padding, no bar); an empty one takes no
+//   fill either. "a\t1\n" above "b\t100\n" with column 1 right-aligned
+//   come out "a    1\n", "b  100\n", as column(1) -R writes a last column.
+//   A trailing cell of a left-aligned column stays unmeasured.
 //
 // The options cost nothing where they are off: the constructor asks
 // whether any is on, inline, and their paths are only reached when one is.
@@ -160,8 +167,10 @@ struct AlignerSettings {
   CellWidth width = CellWidth::kCodePoints;
   bool escapes = false;  // CSI and OSC sequences take no width
   bool right_all = false;
-  bool drop_empty = false;  // a block all of whose cells take no width
-                            // takes none: no padding, no bar before it
+  bool drop_empty = false;      // a block all of whose cells take no width
+                                // takes none: no padding, no bar before it
+  bool right_trailing = false;  // a trailing cell in a right-aligned column
+                                // is one of its cells
 
   // Whether a column is right-aligned.
   constexpr bool Right(std::size_t column) const {

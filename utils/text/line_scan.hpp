@@ -37,7 +37,8 @@
 // second byte of each ideograph of 2, and every other byte past ASCII is
 // one the masks cannot tell. What they cannot tell of a column cell is
 // measured byte by byte (cell_width.hpp); of a stop that is no tab, it is
-// left as the masks count it, since a trailing cell is never measured.
+// left as the masks count it, since the scanner measures no trailing cell:
+// CellWidthOf() does, for an aligner that asks.
 //
 // CountInline() counts characters with no call for every well-formed
 // sequence but the few whose second byte has a narrower range (after E0,
@@ -416,6 +417,20 @@ class BasicScanner {
 
   std::size_t TabsOfLine(std::size_t from) { return RestOfLine(from).tabs; }
 
+  // The width of the cell `bytes` as this scanner counts a column cell's,
+  // byte by byte: for a cell it does not measure, a trailing one.
+  static std::size_t CellWidthOf(std::string_view bytes) {
+    if constexpr (Escapes(kOn) && Terminal(kOn)) {
+      return SumOutsideEscapes(bytes, TerminalCellWidth);
+    } else if constexpr (Escapes(kOn)) {
+      return SumOutsideEscapes(bytes, CountInline);
+    } else if constexpr (Terminal(kOn)) {
+      return TerminalCellWidth(bytes);
+    } else {
+      return CountInline(bytes);
+    }
+  }
+
  private:
   // The stop after `from` in the 64 bytes at base that m are the masks of,
   // if it is there and `from` too.
@@ -517,20 +532,11 @@ class BasicScanner {
   // keeps each NextStop() short.
   [[gnu::noinline]] std::size_t CountOdd(std::size_t from, std::size_t n) {
     odd_seen_ = true;
-    const std::string_view bytes(reinterpret_cast<const char*>(p_) + from, n);
-    if constexpr (kOptions) {
-      // Trailing cells are never measured: a stop that is no tab counts
-      // its bytes.
-      if (from + n == size_ || p_[from + n] != '\t') return n;
-      if constexpr (Escapes(kOn) && Terminal(kOn)) {
-        return SumOutsideEscapes(bytes, TerminalCellWidth);
-      } else if constexpr (Escapes(kOn)) {
-        return SumOutsideEscapes(bytes, CountInline);
-      } else {
-        return TerminalCellWidth(bytes);
-      }
-    }
-    return CountInline(bytes);
+    // Under the options, a stop that is no tab counts its bytes: the
+    // scanner measures no trailing cell.
+    if (kOptions && (from + n == size_ || p_[from + n] != '\t')) return n;
+    return CellWidthOf(
+        std::string_view(reinterpret_cast<const char*>(p_) + from, n));
   }
 
   // The bits set in x, as the processor counts them.
