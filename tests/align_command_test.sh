@@ -44,6 +44,9 @@ expect no-escapes 0 $'\e[1mbold\e[0m  x\nab          y' '' \
   "$program" --no-escapes colour.tsv
 expect options 0 $'name  |size\n名前  |12\n  ab  |100' '' \
   "$program" --bars --padding=2 --right 1 cjk.tsv
+# A right-aligned column that is a line's last, as column -R writes it.
+expect right-last 0 $'name  size\n名前    12\nab     100' '' \
+  "$program" --right=2 cjk.tsv
 # Files in order, - and no file for standard input, -- before a name
 # that looks like an option.
 cp cjk.tsv ./-x

@@ -54,8 +54,7 @@ constexpr std::string_view kHelp =
     "                         (default 2)\n"
     "      --right=COLS     right-align the columns COLS, counted from 1, "
     "as\n"
-    "                         in 2,3 (not a line's last cell: -t -R does "
-    "that)\n"
+    "                         in 2,3\n"
     "      --help           display this help and exit\n"
     "      --version        output version information and exit\n"
     "\n"
@@ -254,6 +253,7 @@ int Parse(int argc, char** argv, Options& options) {
   s.padding = 2;
   s.width = text::CellWidth::kTerminal;
   s.escapes = true;
+  s.right_trailing = true;  // --right takes a line's last cell too
   options.files = argv + 1;
   options.count = 0;
   bool options_end = false;
