@@ -178,6 +178,17 @@ class AlignerCore {
   template <class Scanner>
   [[gnu::always_inline]] bool TrailingIsCell(std::size_t tabs) const;
   template <class Scanner>
+  [[gnu::always_inline]] std::size_t ColumnCells(std::size_t tabs) const;
+  template <class Scanner>
+  [[gnu::always_inline]] bool TakeTrailing(std::size_t k,
+                                           std::string_view bytes,
+                                           scan::Stop& stop,
+                                           bool& trailing) const;
+  template <class Scanner>
+  [[gnu::always_inline]] static std::size_t NextCellWidth(Scanner& cells,
+                                                          std::string_view text,
+                                                          std::size_t& at);
+  template <class Scanner>
   [[nodiscard]] bool WriteLines(Scanner& lines, std::string_view text,
                                 std::size_t from, std::size_t end);
   [[nodiscard, gnu::always_inline]] bool Emit(io::Writer& out,

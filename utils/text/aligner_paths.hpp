@@ -209,19 +209,12 @@ inline bool AlignerCore::Measure(Scanner& line, scan::Stop stop,
   std::size_t new_cells = 0;
   std::size_t first_new_width = 0;
   // With right_trailing, the trailing cell as the line's last column cell
-  // when it is one: measured as a column cell where the last line's cells
-  // reach, and past them only counted, as the loop counts the rest.
+  // when it is one.
   bool trailing = false;
-  const auto take_trailing = [&] {
-    if (trailing || !TrailingIsCell<Scanner>(k)) return false;
-    trailing = true;
-    stop.cell_width =
-        k > last
-            ? 0
-            : Scanner::CellWidthOf({held.At(text_, offset + at), stop.at - at});
-    return true;
-  };
-  for (; stop.tab || take_trailing(); ++k) {
+  for (; stop.tab ||
+         TakeTrailing<Scanner>(k, {held.At(text_, offset + at), stop.at - at},
+                               stop, trailing);
+       ++k) {
     if (k < continued) {
       if (!widths.Widen(numbers.Of(k), stop.cell_width)) {
         return false;
@@ -230,14 +223,7 @@ inline bool AlignerCore::Measure(Scanner& line, scan::Stop stop,
       // The last line's block in this column goes on here.
       std::size_t cell_width = first_new_width_;
       if (k > continued) {
-        const scan::Stop cell = again.NextStopApart(again_at);
-        // A stop that is no tab ends a trailing cell that is a column
-        // cell, which only a TrailingScanner's passes have.
-        cell_width =
-            !kTrailing<Scanner> || cell.tab
-                ? cell.cell_width
-                : Scanner::CellWidthOf(Slice(last_cells, again_at, cell.at));
-        again_at = cell.at + 1;
+        cell_width = NextCellWidth(again, last_cells, again_at);
       }
       if (!widths.PushBack(std::max(stop.cell_width, cell_width))) {
         return false;
@@ -250,8 +236,7 @@ inline bool AlignerCore::Measure(Scanner& line, scan::Stop stop,
       // The rest of the line starts blocks of its own, measured when the
       // line below reaches them, if it does: only its tabs are counted.
       const scan::Rest rest = line.RestOfLine(stop.at + 1);
-      k += 1 + rest.tabs;
-      if (TrailingIsCell<Scanner>(k)) ++k;
+      k = ColumnCells<Scanner>(k + 1 + rest.tabs);
       stop.at = rest.end;
       break;
     }
@@ -284,6 +269,39 @@ inline bool AlignerCore::TrailingIsCell(std::size_t tabs) const {
   } else {
     return false;
   }
+}
+
+// The column cells of a line of `tabs` tabs: its trailing cell too when
+// that is one.
+template <class Scanner>
+inline std::size_t AlignerCore::ColumnCells(std::size_t tabs) const {
+  return TrailingIsCell<Scanner>(tabs) ? tabs + 1 : tabs;
+}
+
+// Whether the stop that ends cell k of a line, no tab, ends the line's
+// trailing cell as its last column cell, not taken before (trailing tells
+// whether it was): if so, it is taken, and its cell width is that of
+// bytes, the cell's.
+template <class Scanner>
+inline bool AlignerCore::TakeTrailing(std::size_t k, std::string_view bytes,
+                                      scan::Stop& stop, bool& trailing) const {
+  if (trailing || !TrailingIsCell<Scanner>(k)) return false;
+  trailing = true;
+  stop.cell_width = Scanner::CellWidthOf(bytes);
+  return true;
+}
+
+// The cell width of the next cell that `cells` reads in `text`, from `at`,
+// which moves past it: a stop that is no tab ends a trailing cell that is a
+// column cell, which only a TrailingScanner's passes have.
+template <class Scanner>
+inline std::size_t AlignerCore::NextCellWidth(Scanner& cells,
+                                              std::string_view text,
+                                              std::size_t& at) {
+  const scan::Stop cell = cells.NextStopApart(at);
+  const std::size_t from = std::exchange(at, cell.at + 1);
+  if (!kTrailing<Scanner> || cell.tab) return cell.cell_width;
+  return Scanner::CellWidthOf(Slice(text, from, cell.at));
 }
 
 // Copies bytes to the held text. Growing, the room doubles, so that many
@@ -365,24 +383,16 @@ inline bool AlignerCore::WriteLine(Scanner& lines, std::string_view text,
   // With right_trailing, the trailing cell as the line's last column cell
   // when it is one: nothing follows it, so no bar either.
   bool trailing = false;
-  const auto take_trailing = [&] {
-    if constexpr (kLayout) {
-      if (!trailing && TrailingIsCell<Scanner>(k)) {
-        trailing = true;
-        stop.cell_width = Scanner::CellWidthOf(Slice(text, at, stop.at));
-        return true;
-      }
-    }
-    return false;
-  };
-  for (; stop.tab || take_trailing(); ++k) {
+  for (; stop.tab ||
+         (kLayout &&
+          TakeTrailing<Scanner>(k, Slice(text, at, stop.at), stop, trailing));
+       ++k) {
     std::size_t widest;  // the cell width of the block's widest cell
     if (k < above) {
       widest = widths[numbers.Of(k)];
     } else {
       if (below == kUnknown) {
-        below = TabsBelow(lines, text, stop.at, end);
-        if (TrailingIsCell<Scanner>(below)) ++below;
+        below = ColumnCells<Scanner>(TabsBelow(lines, text, stop.at, end));
       }
       widest = k < below ? widths[first + (k - above)] : stop.cell_width;
     }
