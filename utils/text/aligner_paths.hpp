@@ -426,9 +426,9 @@ inline bool AlignerCore::WriteLine(Scanner& lines, std::string_view text,
 // cell is widest: the one cell writer. Every option off, the bar, the
 // cell, and padding up to the width; with kLayout, as PlanCell() lays it
 // out (a stop that is no tab ends a trailing cell), and cell_out tells
-// whether a cell went out before on the line (a dropped one does not). The
-// cell's bytes are sliced after the bar, so that they are not held across its
-// write.
+// whether a cell went out before on the line (a dropped one does not).
+// The cell's bytes are sliced after the bar, so that they are not held
+// across its write.
 template <bool kLayout>
 inline bool AlignerCore::EmitCell(io::Writer& out, const Layout& s,
                                   std::size_t k, std::size_t widest,
