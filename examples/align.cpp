@@ -8,7 +8,8 @@
 //
 //   --terminal     measure cells in the columns a terminal shows them in
 //   --escapes      colours, styles and links take no room
-//   --right=COLS   right-align the columns named, 1-based, as "1,3"
+//   --right=COLS   right-align the columns named, 1-based, as "1,3", a
+//                  line's last cell too
 //   --padding=N    N spaces after each column's widest cell (default 2)
 //   --bars         a "|" between the cells of a line
 //
@@ -73,6 +74,7 @@ bool ParseArguments(int argc, char** argv, AlignerSettings& settings) {
       settings.bars = true;
     } else if (arg.starts_with("--right=")) {
       ok = ParseColumns(arg.substr(8), settings.right_columns);
+      settings.right_trailing = true;  // a last column too, as column -R
     } else if (arg.starts_with("--padding=")) {
       ok = ParseNumber(arg.substr(10), 1 << 20, settings.padding);
     } else {

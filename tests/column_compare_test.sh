@@ -5,9 +5,8 @@
 # byte for byte what column(1) of util-linux prints, for tables whose lines
 # all have as many tabs (there elastic blocks and whole columns agree):
 # CJK, emoji and combining text, /etc/passwd, and ps's output; and with
-# --right, what column -R prints for columns but the last (column pads the
-# last one when it right-aligns it; the aligner never pads a line's
-# trailing cell). column measures with glibc's wcwidth(),
+# --right, what column -R prints, the last column included. column
+# measures with glibc's wcwidth(),
 # whose widths agree with the aligner's on this text (emoji presentation
 # sequences, which wcwidth counts a column short, are left out).
 set -euo pipefail
@@ -44,11 +43,13 @@ printf '%s\n' \
 compare text
 compare text -R 2 -- --right=2
 compare text -R 1,2 -- --right=1,2
+compare text -R 3 -- --right=3
 
 # The machine's own tables.
 tr ':' '\t' </etc/passwd >"$tmp/passwd.tsv"
 compare passwd
 compare passwd -R 3,4 -- --right=3,4
+compare passwd -R 3,7 -- --right=3,7
 ps -eo pid=,user=,comm= | awk -v OFS='\t' '{ print $1, $2, $3 }' >"$tmp/ps.tsv"
 compare ps
 compare ps -R 1 -- --right=1
