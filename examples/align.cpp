@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "tools/align/arguments.hpp"
 #include "utils/io/buffered_writer.hpp"
 #include "utils/io/stdout.hpp"
 #include "utils/text/column_aligner.hpp"
@@ -32,32 +33,9 @@
 
 namespace {
 
+using logtable::align::ParseColumns;
+using logtable::align::ParseNumber;
 using logtable::text::AlignerSettings;
-
-// The number that text is, below limit; false for anything else.
-bool ParseNumber(std::string_view text, std::size_t limit, std::size_t& n) {
-  n = 0;
-  if (text.empty()) return false;
-  for (const char c : text) {
-    if (c < '0' || c > '9' || n > (limit - (c - '0')) / 10) return false;
-    n = n * 10 + static_cast<std::size_t>(c - '0');
-  }
-  return true;
-}
-
-// The columns of a list such as "1,3", each 1 to 64, as AlignerSettings
-// takes them.
-bool ParseColumns(std::string_view list, std::uint64_t& columns) {
-  columns = 0;
-  while (true) {
-    const std::size_t comma = list.find(',');
-    std::size_t n = 0;
-    if (!ParseNumber(list.substr(0, comma), 64, n) || n == 0) return false;
-    columns |= std::uint64_t{1} << (n - 1);
-    if (comma == std::string_view::npos) return true;
-    list.remove_prefix(comma + 1);
-  }
-}
 
 // The settings the arguments ask for; false, with a word on standard
 // error, for an argument it does not know.

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "tools/align/arguments.hpp"
 #include "tools/align/input.hpp"
 #include "utils/io/buffer.hpp"
 #include "utils/io/buffered_writer.hpp"
@@ -91,32 +92,6 @@ int UsageError(std::string_view what, std::string_view argument) {
 std::error_code WriteOut(std::string_view text) {
   io::StdoutWriter out;
   return io::WriteExactly(out, text);
-}
-
-// The number that text is, at most limit; false for anything else.
-bool ParseNumber(std::string_view text, std::size_t limit, std::size_t& n) {
-  n = 0;
-  if (text.empty()) return false;
-  for (const char c : text) {
-    const auto digit = static_cast<std::size_t>(c - '0');
-    if (c < '0' || c > '9' || n > (limit - digit) / 10) return false;
-    n = n * 10 + digit;
-  }
-  return true;
-}
-
-// The columns of a list such as "1,3", each 1 to 64, as AlignerSettings
-// takes them.
-bool ParseColumns(std::string_view list, std::uint64_t& columns) {
-  columns = 0;
-  while (true) {
-    const std::size_t comma = list.find(',');
-    std::size_t n = 0;
-    if (!ParseNumber(list.substr(0, comma), 64, n) || n == 0) return false;
-    columns |= std::uint64_t{1} << (n - 1);
-    if (comma == std::string_view::npos) return true;
-    list.remove_prefix(comma + 1);
-  }
 }
 
 // Whether arg is --name, or --name=VALUE.
