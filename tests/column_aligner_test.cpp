@@ -397,6 +397,23 @@ TEST(ColumnAlignerTest, CellsMaySpanWrites) {
   }
 }
 
+// The held text begins in room inside the aligner, and moves to the heap
+// whole when a line outgrows it, from a first write of one byte on.
+TEST(ColumnAlignerTest, HeldTextMovesWholeOutOfTheRoomInside) {
+  const std::string cell(300, 'x');
+  for (std::size_t first : {1, 2, 255}) {
+    const std::string text = std::string(first, 'a') + "\t" + cell + "\nb\tc\n";
+    RecordingWriter out;
+    ColumnAligner aligner(out, kTable);
+    (void)aligner.Write(std::string_view(text).substr(0, first));
+    (void)aligner.Write(std::string_view(text).substr(first));
+    EXPECT_FALSE(aligner.Flush());
+    EXPECT_EQ(out.Joined(), std::string(first, 'a') + "   |" + cell + "\nb" +
+                                std::string(first + 2, ' ') + "|c\n")
+        << "after a first write of " << first;
+  }
+}
+
 TEST(ColumnAlignerTest, TablessLineWritesAllCollectedAtOnce) {
   RecordingWriter out;
   ColumnAligner aligner(out, kTable);

@@ -34,6 +34,24 @@
 
 namespace logtable::io {
 
+namespace detail {
+
+// What every Buffer<T>::Reserve() does with the bytes, whatever T is: one
+// function out of line, not a copy for each T, so that the static program
+// stays small (bench/startup.sh, its stripped sizes). The used bytes at
+// data move to room of n bytes from malloc when data is the room the buffer
+// began in (first), or grow in place of it with realloc; null, with data
+// unchanged, when memory runs out.
+[[gnu::noinline]] inline void* GrowBytes(void* data, const void* first,
+                                         std::size_t used, std::size_t n) {
+  if (data == nullptr || data != first) return std::realloc(data, n);
+  void* p = std::malloc(n);
+  if (p != nullptr && used > 0) std::memcpy(p, data, used);
+  return p;
+}
+
+}  // namespace detail
+
 template <class T>
 class Buffer {
   static_assert(std::is_trivially_copyable_v<T>);
@@ -64,14 +82,8 @@ class Buffer {
   [[nodiscard, gnu::noinline]] bool Reserve(std::size_t n) {
     if (n <= capacity_) return true;
     if (n > kMaxElements) return false;
-    void* p;
-    if (data_ != nullptr && data_ == first_) {
-      // Out of the room inside: the elements move to the heap.
-      p = std::malloc(n * sizeof(T));
-      if (p != nullptr && size_ > 0) std::memcpy(p, data_, size_ * sizeof(T));
-    } else {
-      p = std::realloc(data_, n * sizeof(T));
-    }
+    void* p =
+        detail::GrowBytes(data_, first_, size_ * sizeof(T), n * sizeof(T));
     if (p == nullptr) return false;
     data_ = static_cast<T*>(p);
     capacity_ = n;

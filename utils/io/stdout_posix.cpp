@@ -49,8 +49,10 @@ bool BlockSignals(unsigned& caller_mask) {
   return true;
 }
 
-// Unblocks those of them that the caller does not block itself.
-void RestoreSignals(unsigned caller_mask) {
+// Unblocks those of them that the caller does not block itself. Out of
+// line: the destructor calls it too, and has a copy of its own in the
+// deleting destructor that a virtual one has.
+[[gnu::noinline]] void RestoreSignals(unsigned caller_mask) {
   sigset_t set;
   sigemptyset(&set);
   for (unsigned i = 0; i < std::size(kSignals); ++i) {

@@ -37,6 +37,9 @@ class AlignerCore {
   // holds the room for small writes.
   AlignerCore(ColumnAligner& self, io::Writer& out,
               const AlignerSettings& settings, const Paths* paths);
+  // Out of line: the aligner's destructor calls it, and a copy of that is
+  // in its deleting destructor too.
+  [[gnu::noinline]] ~AlignerCore();
 
   // The core inside a ColumnAligner's block.
   static AlignerCore& Of(ColumnAligner& aligner);

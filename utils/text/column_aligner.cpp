@@ -158,6 +158,8 @@ AlignerCore::AlignerCore(ColumnAligner& self, io::Writer& out,
   pad_.Extend(kFirstPadding);
 }
 
+AlignerCore::~AlignerCore() = default;
+
 // The aligner, a Writer: its state, the core, in the block inside it.
 
 AlignerCore& AlignerCore::Of(ColumnAligner& aligner) {
