@@ -9,12 +9,14 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/recording_writer.hpp"
 #include "tests/support/table_model.hpp"
+#include "utils/io/buffered_writer.hpp"
 
 namespace logtable::text {
 namespace {
@@ -588,9 +590,13 @@ TEST(ColumnAlignerTest, ReadsNothingPastTheText) {
       RecordingWriter whole;
       RecordingWriter bytes;
       {
-        ColumnAligner aligner(whole, s);
+        // Through a buffer, whose room the aligner stores short cells into
+        // itself, reading 16 bytes from each one's start.
+        io::BufferedWriter buffered(whole, 64);
+        ColumnAligner aligner(buffered, s);
         (void)aligner.Write(view);
         EXPECT_FALSE(aligner.Flush());
+        EXPECT_FALSE(buffered.Flush());
         ColumnAligner byte_at_a_time(bytes, s);
         for (std::size_t i = 0; i < n; ++i) {
           (void)byte_at_a_time.Write(view.substr(i, 1));
@@ -1309,7 +1315,13 @@ TEST(ColumnAlignerTest, AgreesWithThePlainModel) {
     const std::string_view all = text;
     const std::string_view pieces[] = {
         all.substr(0, cut1), all.substr(cut1, cut2 - cut1), all.substr(cut2)};
-    RecordingWriter out;
+    RecordingWriter recorded;
+    // One round in three goes through a buffer of a few dozen bytes, whose
+    // room the aligner stores short cells into itself, and which fills up
+    // inside lines.
+    std::optional<io::BufferedWriter> buffered;
+    if (round % 3 == 1) buffered.emplace(recorded, 33 + rng() % 64);
+    io::Writer& out = buffered ? static_cast<io::Writer&>(*buffered) : recorded;
     ColumnAligner aligner(out, s);
     if (round % 2 == 0) {
       EXPECT_EQ(aligner.WriteGathered(pieces).written, text.size());
@@ -1324,10 +1336,16 @@ TEST(ColumnAlignerTest, AgreesWithThePlainModel) {
         written_out = lf + 1;
       }
     }
-    EXPECT_EQ(out.Joined(),
+    if (buffered) {
+      EXPECT_FALSE(buffered->Flush());
+    }
+    EXPECT_EQ(recorded.Joined(),
               logtable_test::ModelAlign(text.substr(0, written_out), s));
     EXPECT_FALSE(aligner.Flush());
-    EXPECT_EQ(out.Joined(), logtable_test::ModelAlign(text, s));
+    if (buffered) {
+      EXPECT_FALSE(buffered->Flush());
+    }
+    EXPECT_EQ(recorded.Joined(), logtable_test::ModelAlign(text, s));
     if (HasFailure()) break;
   }
 }

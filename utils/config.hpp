@@ -36,8 +36,10 @@
 //      population count where it has one
 //   3  the aligner's room for small writes, which makes them the Writer
 //      base's inline copy (column_aligner.cpp)
+//   4  the write-out's store of a short cell, its bar and its padding
+//      straight into the room of the writer below (aligner_paths.hpp)
 //
-// Unset, it is 3. CMake's LOGTABLE_FAST_PATHS (ON, OFF or a level) sets it
+// Unset, it is 4. CMake's LOGTABLE_FAST_PATHS (ON, OFF or a level) sets it
 // for the library and for everything that links it, since writer.hpp's
 // inline Write() depends on it.
 //
@@ -67,7 +69,7 @@
 #endif
 
 #ifndef LOGTABLE_FAST_PATHS
-#define LOGTABLE_FAST_PATHS 3
+#define LOGTABLE_FAST_PATHS 4
 #endif
 
 #endif  // LOGTABLE_UTILS_CONFIG_HPP_

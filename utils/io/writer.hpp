@@ -110,6 +110,21 @@ class LOGTABLE_API Writer {
     return WriteSlow(bytes);
   }
 
+  // For a caller that stores its bytes itself: where the next byte goes,
+  // when at least n bytes of room are left (null otherwise, and always for
+  // a writer without a buffer); Commit(m), m <= n, then takes the first m
+  // bytes stored there as written. The bytes past them are the writer's
+  // again, whatever was stored there.
+  //
+  //   if (char* to = w.RoomFor(32)) {
+  //     std::memcpy(to, cell, 16);  // 16 bytes, of which n are the cell's
+  //     w.Commit(n);
+  //   }
+  char* RoomFor(std::size_t n) const {
+    return room() >= n ? current_ : nullptr;
+  }
+  void Commit(std::size_t m) { current_ += m; }
+
   // written counts bytes of the pieces joined.
   virtual WriteResult WriteGathered(std::span<const std::string_view> pieces);
 

@@ -62,6 +62,9 @@ class AlignerCore {
  private:
   // What the write-out reads of the settings.
   struct Layout;
+  // Whether the write-out stores short cells itself (level 4 of the fast
+  // paths).
+  static constexpr bool kStoreCells = LOGTABLE_FAST_PATHS >= 4;
 
   // Tabs of a line not counted yet.
   static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
@@ -201,6 +204,11 @@ class AlignerCore {
   [[nodiscard, gnu::always_inline]] bool EmitCell(
       io::Writer& out, const Layout& s, std::size_t k, std::size_t widest,
       std::string_view text, std::size_t at, scan::Stop stop, bool& cell_out);
+  [[nodiscard, gnu::always_inline]] bool StoreCell(io::Writer& out, bool bar,
+                                                   std::string_view text,
+                                                   std::size_t at,
+                                                   std::size_t end,
+                                                   std::size_t padding);
   [[nodiscard]] bool EmitPadding(std::size_t n);
   [[nodiscard]] bool EmitLongPadding(std::size_t n);
   [[nodiscard]] bool EmitRun(std::string_view run, std::size_t n);

@@ -439,6 +439,11 @@ inline bool AlignerCore::EmitCell(io::Writer& out, const Layout& s,
     const std::size_t width = ColumnWidth(s, widest);
     // A block is at least as wide as each of its cells plus padding.
     assert(width >= own);
+    if constexpr (kStoreCells) {
+      if (StoreCell(out, k > 0 && s.bars, text, at, stop.at, width - own)) {
+        return true;
+      }
+    }
     return (k == 0 || !s.bars || Emit(out, kBar)) &&
            Emit(out, Slice(text, at, stop.at)) && EmitPadding(width - own);
   } else {
@@ -451,6 +456,37 @@ inline bool AlignerCore::EmitCell(io::Writer& out, const Layout& s,
                                    : EmitRun(kSpaces, plan.fill))) &&
            Emit(out, Slice(text, at, stop.at)) && EmitPadding(plan.padding);
   }
+}
+
+// Level 4 of LOGTABLE_FAST_PATHS (utils/config.hpp): a short cell, its
+// bar and its padding stored straight into the room of the writer below
+// (Writer::RoomFor()), with one test of the room and no test of their
+// sizes: a store of 16 bytes of the text from the cell's start and one of
+// 16 of padding after the cell, each longer than what it stores, the rest
+// overwritten by what comes next. False, with nothing written, when the
+// writer has no room for that, the cell or the padding is 16 bytes or
+// longer, or fewer than 16 of the text are left from the cell's start:
+// EmitCell() then emits them one by one, its plain twin, as it does every
+// cell through a writer without a buffer. bench/aligner.sh measures its
+// gain in instructions (its level3 column: the count of a build at level 3
+// over one at 4), and paired runs of bench_stdout_table on 64 MiB of a shape
+// in wall time.
+inline bool AlignerCore::StoreCell(io::Writer& out, bool bar,
+                                   std::string_view text, std::size_t at,
+                                   std::size_t end, std::size_t padding) {
+  constexpr std::size_t k16 = 16;
+  const std::size_t n = end - at;
+  char* to = out.RoomFor(1 + 2 * k16);  // a bar and two stores
+  if (to == nullptr || (n | padding) >= k16 || text.size() - at < k16 ||
+      pad_.size() < k16) {
+    return false;
+  }
+  *to = kBar[0];  // overwritten by the cell when there is no bar
+  to += bar ? 1 : 0;
+  std::memcpy(to, text.data() + at, k16);
+  std::memcpy(to + n, pad_.data(), k16);
+  out.Commit((bar ? 1 : 0) + n + padding);
+  return true;
 }
 
 // The tabs of the line after the one whose stop is at `at`, before end,
