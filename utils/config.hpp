@@ -38,8 +38,10 @@
 //      base's inline copy (column_aligner.cpp)
 //   4  the write-out's store of a short cell, its bar and its padding
 //      straight into the room of the writer below (aligner_paths.hpp)
+//   5  large pages, where the system has them, under the room a large held
+//      text is copied to (io/pages.hpp)
 //
-// Unset, it is 4. CMake's LOGTABLE_FAST_PATHS (ON, OFF or a level) sets it
+// Unset, it is 5. CMake's LOGTABLE_FAST_PATHS (ON, OFF or a level) sets it
 // for the library and for everything that links it, since writer.hpp's
 // inline Write() depends on it.
 //
@@ -69,7 +71,7 @@
 #endif
 
 #ifndef LOGTABLE_FAST_PATHS
-#define LOGTABLE_FAST_PATHS 4
+#define LOGTABLE_FAST_PATHS 5
 #endif
 
 #endif  // LOGTABLE_UTILS_CONFIG_HPP_

@@ -65,6 +65,8 @@ class AlignerCore {
   // Whether the write-out stores short cells itself (level 4 of the fast
   // paths).
   static constexpr bool kStoreCells = LOGTABLE_FAST_PATHS >= 4;
+  // Whether a large held text is given large pages (level 5).
+  static constexpr bool kLargePages = LOGTABLE_FAST_PATHS >= 5;
 
   // Tabs of a line not counted yet.
   static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
@@ -164,6 +166,7 @@ class AlignerCore {
                                                  std::size_t offset, Held held,
                                                  std::size_t& end);
   [[nodiscard]] bool Hold(std::string_view bytes, std::size_t slack);
+  [[nodiscard, gnu::noinline]] bool GrowHeld(std::size_t n, std::size_t slack);
   [[nodiscard]] std::error_code Fail(std::error_code e);
   void Clear();
   [[nodiscard]] std::error_code WriteOut();

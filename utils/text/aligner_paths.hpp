@@ -144,10 +144,13 @@ std::error_code AlignerCore::TakeCutLine(Scanner& lines, Place& place,
   std::size_t lf_piece = place.piece;
   if (!tab && EndsInNextPiece(place.pieces, lf_piece)) {
     if (std::error_code e = WriteOutBefore(lines, place, runs)) return e;
-    if (!Emit(out_, Slice(piece, place.at, piece.size())) ||
-        !Emit(out_, kLineFeed)) {
+    // Through io::WriteExactly(), a call: the line is seldom cut so.
+    if (std::error_code e =
+            io::WriteExactly(out_, Slice(piece, place.at, piece.size()))) {
+      write_error_ = e;
       return PopWriteError();
     }
+    if (!Emit(out_, kLineFeed)) return PopWriteError();
     while (place.piece < lf_piece) place.Next();
     place.at = 1;
     return {};
@@ -311,11 +314,9 @@ inline std::size_t AlignerCore::NextCellWidth(Scanner& cells,
 // own size.
 inline bool AlignerCore::Hold(std::string_view bytes, std::size_t slack) {
   if (bytes.empty()) return true;
-  if (bytes.size() > text_.capacity() - text_.size()) {
-    const std::size_t need = text_.size() + bytes.size();
-    const std::size_t most = need + slack;
-    const std::size_t doubled = 2 * text_.capacity();
-    if (!text_.Reserve(std::max(need, std::min(doubled, most)))) return false;
+  if (bytes.size() > text_.capacity() - text_.size() &&
+      !GrowHeld(bytes.size(), slack)) {
+    return false;
   }
   (void)text_.Append(bytes);  // the room is there
   return true;

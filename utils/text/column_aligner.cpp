@@ -81,6 +81,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "utils/io/pages.hpp"
 #include "utils/text/aligner_core.hpp"
 #include "utils/text/aligner_paths.hpp"
 #include "utils/text/line_scan.hpp"
@@ -506,6 +507,26 @@ std::error_code AlignerCore::Fail(std::error_code e) {
   Clear();
   error_ = e;
   return e;
+}
+
+// Makes room for n more bytes in the held text, as Hold()
+// (aligner_paths.hpp) says. Out of line, as growing is rare: one copy, not
+// one in each caller of Hold().
+bool AlignerCore::GrowHeld(std::size_t n, std::size_t slack) {
+  const std::size_t need = text_.size() + n;
+  const std::size_t most = need + slack;
+  const std::size_t doubled = 2 * text_.capacity();
+  const std::size_t room = std::max(need, std::min(doubled, most));
+  if (!text_.Reserve(room)) return false;
+  // Level 5 of LOGTABLE_FAST_PATHS (utils/config.hpp): the room a large
+  // text is copied to next is backed by large pages where the system has
+  // them (io/pages.hpp); without, it is filled in small ones, its plain
+  // twin. bench/floor.sh measures its gain in wall time, with builds at
+  // level 4 and 5: 64 MiB of words is held whole.
+  if (kLargePages && room >= io::kLargeBuffer) {
+    io::AdviseLargePages(text_.data() + text_.size(), room - text_.size());
+  }
+  return true;
 }
 
 // The one place the aligner is emptied. A buffer that only a large table
