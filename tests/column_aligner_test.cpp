@@ -818,6 +818,19 @@ TEST(ColumnAlignerTest, FailureBeforeFlushIsKept) {
   EXPECT_EQ(out.Joined(), "ab");
 }
 
+// The same for a line without a tab cut at the end of a piece, whose line
+// feed begins the next: it goes out from the caller's bytes.
+TEST(ColumnAlignerTest, FailureWritingACutLineIsKept) {
+  RecordingWriter out(Fault::kFail, 0);
+  ColumnAligner aligner(out, kTable);
+  const std::string_view pieces[] = {"a line with no tab", "\nd\te\n"};
+  const io::WriteResult first = aligner.WriteGathered(pieces);
+  EXPECT_EQ(first.error, kFaultError);
+  EXPECT_EQ(first.written, 0U) << "the line not written";
+  EXPECT_EQ(aligner.Flush(), kFaultError);
+  EXPECT_EQ(out.Joined(), "");
+}
+
 // The same when the line without a tab came in short writes, the last of
 // which ends it.
 TEST(ColumnAlignerTest, FailureEndingAHeldLineIsKept) {
