@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,26 @@ TEST(BufferedWriterTest, ExactlyFullGoesOnAsOneWrite) {
   EXPECT_TRUE(out.writes.empty());
   EXPECT_FALSE(buffered.Flush());
   EXPECT_EQ(out.writes, std::vector<std::string>{"12345678"});
+}
+
+// A caller that stores its own bytes gets the room left while there is as
+// much as it asks, and what it commits is buffered as a write's copy is;
+// what it stored past that is not. Without a buffer there is no room.
+TEST(BufferedWriterTest, RoomForStoresCommittedBytes) {
+  RecordingWriter out;
+  EXPECT_EQ(out.RoomFor(1), nullptr);
+  BufferedWriter buffered(out, 8);
+  EXPECT_FALSE(buffered.Write("ab").error);
+  char* to = buffered.RoomFor(6);
+  ASSERT_NE(to, nullptr);
+  std::memcpy(to, "cdefgh", 6);
+  buffered.Commit(3);
+  EXPECT_EQ(buffered.RoomFor(4), nullptr) << "3 bytes of room left";
+  ASSERT_NE(buffered.RoomFor(3), nullptr);
+  EXPECT_FALSE(buffered.Write("XYZ").error);
+  EXPECT_TRUE(out.writes.empty());
+  EXPECT_FALSE(buffered.Flush());
+  EXPECT_EQ(out.writes, std::vector<std::string>{"abcdeXYZ"});
 }
 
 // A write into a buffer filled exactly fills no room, and copies nothing:

@@ -40,6 +40,11 @@
 //  - A writer that buffers hands on what it still holds when it is
 //    destroyed, as stdio's fclose() and an ofstream do; a failure then is
 //    lost, so call Flush() first to see it.
+//  - RoomFor(n) gives a caller that stores bytes itself the room left, at
+//    current, when at least n bytes of it are there (null otherwise, and
+//    always without a buffer), and Commit(m) takes the first m stored
+//    there as written: Write()'s copy, done by the caller (the aligner's
+//    cells, stored 16 bytes at a time).
 //
 // A writer without a buffer (standard output; the aligner, until small
 // writes give it a room) gets every Write() in its DoWrite(), one call
@@ -114,7 +119,8 @@ class LOGTABLE_API Writer {
   // when at least n bytes of room are left (null otherwise, and always for
   // a writer without a buffer); Commit(m), m <= n, then takes the first m
   // bytes stored there as written. The bytes past them are the writer's
-  // again, whatever was stored there.
+  // again, whatever was stored there, and so is the room at the next call
+  // of any other member.
   //
   //   if (char* to = w.RoomFor(32)) {
   //     std::memcpy(to, cell, 16);  // 16 bytes, of which n are the cell's
