@@ -50,8 +50,8 @@ bool BlockSignals(unsigned& caller_mask) {
 }
 
 // Unblocks those of them that the caller does not block itself. Out of
-// line: the destructor calls it too, and has a copy of its own in the
-// deleting destructor that a virtual one has.
+// line: the destructor calls it too, and the compiler copies a virtual
+// destructor's body into its deleting destructor, this with it.
 [[gnu::noinline]] void RestoreSignals(unsigned caller_mask) {
   sigset_t set;
   sigemptyset(&set);

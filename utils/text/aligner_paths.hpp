@@ -461,17 +461,17 @@ inline bool AlignerCore::EmitCell(io::Writer& out, const Layout& s,
 
 // Level 4 of LOGTABLE_FAST_PATHS (utils/config.hpp): a short cell, its
 // bar and its padding stored straight into the room of the writer below
-// (Writer::RoomFor()), with one test of the room and no test of their
-// sizes: a store of 16 bytes of the text from the cell's start and one of
-// 16 of padding after the cell, each longer than what it stores, the rest
-// overwritten by what comes next. False, with nothing written, when the
-// writer has no room for that, the cell or the padding is 16 bytes or
-// longer, or fewer than 16 of the text are left from the cell's start:
-// EmitCell() then emits them one by one, its plain twin, as it does every
-// cell through a writer without a buffer. bench/aligner.sh measures its
-// gain in instructions (its level3 column: the count of a build at level 3
-// over one at 4), and paired runs of bench_stdout_table on 64 MiB of a shape
-// in wall time.
+// (Writer::RoomFor()), with one test of the room and no choice of a copy
+// by their lengths: a store of 16 bytes of the text from the cell's start
+// and one of 16 of padding after the cell, each longer than what it
+// stores, the rest overwritten by what comes next. False, with nothing
+// written, when the writer has no room for that, the cell or the padding
+// is 16 bytes or longer, or fewer than 16 of the text are left from the
+// cell's start: EmitCell() then emits them one by one, its plain twin, as
+// it does every cell through a writer without a buffer. bench/aligner.sh
+// measures its gain in instructions (its level3 column: the count of a
+// build at level 3 over one at 4), and paired runs of bench_stdout_table
+// on 64 MiB of a shape in wall time.
 inline bool AlignerCore::StoreCell(io::Writer& out, bool bar,
                                    std::string_view text, std::size_t at,
                                    std::size_t end, std::size_t padding) {
