@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -163,7 +162,8 @@ TEST(BufferedWriterTest, RoomForStoresCommittedBytes) {
   EXPECT_FALSE(buffered.Write("ab").error);
   char* to = buffered.RoomFor(6);
   ASSERT_NE(to, nullptr);
-  std::memcpy(to, "cdefgh", 6);
+  const std::string_view stored = "cdefgh";
+  stored.copy(to, stored.size());
   buffered.Commit(3);
   EXPECT_EQ(buffered.RoomFor(4), nullptr) << "3 bytes of room left";
   ASSERT_NE(buffered.RoomFor(3), nullptr);
