@@ -11,21 +11,14 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/recording_writer.hpp"
 #include "utils/config.hpp"
 #include "utils/text/column_aligner.hpp"
 
 namespace {
 
-using logtable::io::Writer;
-using logtable::io::WriteResult;
 using logtable::text::ColumnAligner;
-
-class NullWriter final : public Writer {
- public:
-  WriteResult DoWrite(std::string_view bytes) override {
-    return {bytes.size(), {}};
-  }
-};
+using logtable_test::DiscardingWriter;
 
 // The mappings of this process that ask for large pages.
 int LargePageMappings() {
@@ -53,7 +46,7 @@ TEST(LargePagesTest, LargeHeldTextAsksForThem) {
   }
   const std::string text = Table(16 << 20);
   const int before = LargePageMappings();
-  NullWriter out;
+  DiscardingWriter out;
   ColumnAligner aligner(out, {.padding = 1});
   ASSERT_EQ(aligner.Write(text).written, text.size());
   EXPECT_GT(LargePageMappings(), before);

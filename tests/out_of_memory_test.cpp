@@ -21,6 +21,7 @@
 
 #include "tests/support/counting_malloc.hpp"
 #include "tests/support/os.hpp"
+#include "tests/support/recording_writer.hpp"
 #include "utils/io/buffered_writer.hpp"
 #include "utils/system/log_model.hpp"
 #include "utils/text/column_aligner.hpp"
@@ -28,6 +29,7 @@
 
 namespace {
 
+using logtable_test::DiscardingWriter;
 using logtable_test::heap::in_use;
 using logtable_test::heap::peak;
 using logtable_test::heap::ResetPeak;
@@ -92,14 +94,6 @@ class PreparedWriter final : public logtable::io::Writer {
     return {bytes.size(), {}};
   }
   std::string out;
-};
-
-// Takes everything and keeps nothing.
-class DiscardingWriter final : public logtable::io::Writer {
- public:
-  logtable::io::WriteResult DoWrite(std::string_view bytes) override {
-    return {bytes.size(), {}};
-  }
 };
 
 const std::error_code kOutOfMemory =

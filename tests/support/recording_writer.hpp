@@ -3,7 +3,7 @@
 
 // RecordingWriter keeps every write apart, and can fail or fall short at a
 // chosen write, so tests can see exactly how output was cut into writes and
-// what happens when one of them goes wrong.
+// what happens when one of them goes wrong. DiscardingWriter keeps nothing.
 
 #ifndef LOGTABLE_TESTS_SUPPORT_RECORDING_WRITER_HPP_
 #define LOGTABLE_TESTS_SUPPORT_RECORDING_WRITER_HPP_
@@ -67,6 +67,14 @@ class RecordingWriter final : public logtable::io::Writer {
   Fault fault_ = Fault::kNone;
   std::size_t at_ = 0;
   std::size_t calls_ = 0;
+};
+
+// Takes everything and keeps nothing.
+class DiscardingWriter final : public logtable::io::Writer {
+ public:
+  logtable::io::WriteResult DoWrite(std::string_view bytes) override {
+    return {bytes.size(), {}};
+  }
 };
 
 }  // namespace logtable_test

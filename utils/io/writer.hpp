@@ -126,9 +126,7 @@ class LOGTABLE_API Writer {
   //     std::memcpy(to, cell, 16);  // 16 bytes, of which n are the cell's
   //     w.Commit(n);
   //   }
-  char* RoomFor(std::size_t n) const {
-    return room() >= n ? current_ : nullptr;
-  }
+  char* RoomFor(std::size_t n) { return room() >= n ? current_ : nullptr; }
   void Commit(std::size_t m) { current_ += m; }
 
   // written counts bytes of the pieces joined.

@@ -147,7 +147,7 @@ std::error_code AlignerCore::TakeCutLine(Scanner& lines, Place& place,
     // Through io::WriteExactly(), a call: the line is seldom cut so.
     if (std::error_code e =
             io::WriteExactly(out_, Slice(piece, place.at, piece.size()))) {
-      write_error_ = e;
+      (void)Failed(e);
       return PopWriteError();
     }
     if (!Emit(out_, kLineFeed)) return PopWriteError();
