@@ -20,7 +20,7 @@ cmake --build "$build" --parallel >/dev/null
 # The aligner at each level of LOGTABLE_FAST_PATHS below the default: a
 # level's gain is the count at the level below over its own.
 variants=()
-for level in 4 3 2 1 0; do
+for level in 5 4 3 2 1 0; do
   cmake -S "$root" -B "$build-level$level" -DCMAKE_BUILD_TYPE=Release \
     -DLOGTABLE_BUILD_BENCH=ON -DLOGTABLE_BUILD_TESTS=OFF -DLOGTABLE_PROGRAM=OFF \
     -DLOGTABLE_INSTALL=OFF -DLOGTABLE_FAST_PATHS=$level >/dev/null
@@ -63,8 +63,9 @@ echo "== throughput (bytes of message per second, median of 5)"
 
 echo
 echo "== the aligner against a quick two-pass aligner, and each level of fast"
-echo "   paths (level 5 is the default; level4 over it is the large pages'"
-echo "   gain, 1.00 in instructions: bench/floor.sh times it; level3 over"
+echo "   paths (level 6 is the default; level5 over it is the tab-less"
+echo "   unfinished line's gain, level4 over level5 the large pages', 1.00 in"
+echo "   instructions: bench/floor.sh times it; level3 over"
 echo "   level4 the stored cells', level2 over level3 the room for small"
 echo "   writes', level1 over level2 the scanner's, level0 over level1 the"
 echo "   short copy's)"

@@ -831,6 +831,27 @@ TEST(ColumnAlignerTest, FailureWritingACutLineIsKept) {
   EXPECT_EQ(out.Joined(), "");
 }
 
+// The same for a long line without a tab, all that is held, which goes out
+// as it is: at Flush(), and at the write that brings its line feed, which
+// is taken through it.
+TEST(ColumnAlignerTest, FailureWritingAHeldTablessLineIsKept) {
+  const std::string line(100, 'x');
+  for (const bool flushed : {true, false}) {
+    SCOPED_TRACE(flushed ? "ended by Flush()" : "ended by its line feed");
+    RecordingWriter out(Fault::kFail, 0);
+    ColumnAligner aligner(out, kTable);
+    EXPECT_FALSE(aligner.Write(line).error);
+    if (!flushed) {
+      const io::WriteResult end = aligner.Write(line + "\nd\te\n");
+      EXPECT_EQ(end.error, kFaultError);
+      EXPECT_EQ(end.written, line.size() + 1) << "through the line feed";
+    }
+    EXPECT_EQ(aligner.Flush(), kFaultError);
+    EXPECT_EQ(out.Joined(), "");
+    EXPECT_FALSE(aligner.Flush());
+  }
+}
+
 // The same when the line without a tab came in short writes, the last of
 // which ends it.
 TEST(ColumnAlignerTest, FailureEndingAHeldLineIsKept) {

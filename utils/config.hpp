@@ -40,8 +40,10 @@
 //      straight into the room of the writer below (aligner_paths.hpp)
 //   5  large pages, where the system has them, under the room a large held
 //      text is copied to (io/pages.hpp)
+//   6  an unfinished line found to have no tab, when it is all that is
+//      held, written out as it is when it ends (column_aligner.cpp)
 //
-// Unset, it is 5. CMake's LOGTABLE_FAST_PATHS (ON, OFF or a level) sets it
+// Unset, it is 6. CMake's LOGTABLE_FAST_PATHS (ON, OFF or a level) sets it
 // for the library and for everything that links it, since writer.hpp's
 // inline Write() depends on it.
 //
@@ -71,7 +73,7 @@
 #endif
 
 #ifndef LOGTABLE_FAST_PATHS
-#define LOGTABLE_FAST_PATHS 5
+#define LOGTABLE_FAST_PATHS 6
 #endif
 
 #endif  // LOGTABLE_UTILS_CONFIG_HPP_

@@ -67,6 +67,9 @@ class AlignerCore {
   static constexpr bool kStoreCells = LOGTABLE_FAST_PATHS >= 4;
   // Whether a large held text is given large pages (level 5).
   static constexpr bool kLargePages = LOGTABLE_FAST_PATHS >= 5;
+  // Whether an unfinished line found to have no tab goes out unread when it
+  // is all that is held (level 6).
+  static constexpr bool kTablessOpenLine = LOGTABLE_FAST_PATHS >= 6;
 
   // Tabs of a line not counted yet.
   static constexpr std::size_t kUnknown = static_cast<std::size_t>(-1);
@@ -155,6 +158,8 @@ class AlignerCore {
   [[nodiscard, gnu::always_inline]] bool WriteUntabbed(Place& place,
                                                        Pending& runs);
   [[nodiscard]] std::error_code EndOpenLine();
+  [[nodiscard, gnu::always_inline]] bool OpenLineAloneTabless() const;
+  [[nodiscard]] std::error_code WriteOutTablessLine();
   [[nodiscard]] bool MeasureOpenLine();
   template <class Scanner>
   [[nodiscard]] bool MeasureOpenLineWith();
@@ -230,6 +235,10 @@ class AlignerCore {
   io::SmallBuffer<char, 256> text_;  // collected lines not written out yet
   bool open_ = false;                // text_ ends in an unfinished line,
   std::size_t open_at_ = 0;          // which begins there
+  // When it is as long as the held text, the held text is an unfinished
+  // line found to have no tab. Set only to the held text's size, which
+  // grows until Clear() zeroes both.
+  std::size_t tabless_ = 0;
   // The column cells of the last two lines taken. Of the last one's cells
   // that no block from above reaches: the cell width of the first, and
   // where the others begin, in the held text, and end, to be measured if

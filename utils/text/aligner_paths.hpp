@@ -157,6 +157,9 @@ std::error_code AlignerCore::TakeCutLine(Scanner& lines, Place& place,
   }
   open_ = true;
   open_at_ = text_.size() + (place.at - runs.tabbed);
+  // The first stop was the piece's end: the line has no tab so far, and is
+  // all that is held when that is as much.
+  if (!tab) tabless_ = piece.size() - place.at;
   place.at = runs.untabbed = piece.size();
   return EndPiece(place, runs);
 }

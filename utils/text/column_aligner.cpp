@@ -433,18 +433,43 @@ inline std::error_code AlignerCore::GoOn(Place& place) {
   // Most are short, and copied inline to the room there is.
   if (FitsShort(bytes.size())) {
     HoldShort(bytes);
-  } else if (!Hold(bytes, place.slack(stop))) {
-    return io::OutOfMemory();
+  } else {
+    // A long line held alone with no tab so far may still have none.
+    const bool tabless = kTablessOpenLine && tabless_ == text_.size();
+    if (!Hold(bytes, place.slack(stop))) return io::OutOfMemory();
+    if (tabless && std::memchr(bytes.data(), '\t', bytes.size()) == nullptr) {
+      tabless_ = text_.size();
+    }
   }
   place.at = stop;
   // error_ is clear inside a write, and goes back as the success it is.
   return lf == nullptr ? error_ : EndOpenLine();
 }
 
+// Level 6 of LOGTABLE_FAST_PATHS (utils/config.hpp): whether the held
+// text is one unfinished line, and the intake found no tab in any of it:
+// as it ends, at its line feed or at Flush(), it goes out as it is, with
+// no scanner reading it again to measure it and to write it out, its plain
+// twin. bench/aligner.sh measures its gain (oneline, its level5 column: the
+// count of a build at level 5 over one at 6).
+inline bool AlignerCore::OpenLineAloneTabless() const {
+  return kTablessOpenLine && tabless_ == text_.size();
+}
+
+// Writes out the held text, a line without a tab, as it is, and empties the
+// aligner, whatever happens.
+std::error_code AlignerCore::WriteOutTablessLine() {
+  std::error_code e;
+  if (!Emit(out_, text_.view())) e = PopWriteError();
+  Clear();
+  return e;
+}
+
 // The unfinished line held has ended with the line feed held last:
 // measures it, and if it has no tab, writes out everything, itself
 // included.
 std::error_code AlignerCore::EndOpenLine() {
+  if (OpenLineAloneTabless()) return WriteOutTablessLine();
   if (!MeasureOpenLine()) return io::OutOfMemory();
   return last_ > 0 ? error_ : WriteOut();  // error_ is clear, as in GoOn()
 }
@@ -491,7 +516,9 @@ std::error_code AlignerCore::DoFlush() {
     self_.SetBuffer(nullptr, nullptr);
     writing_ = true;
     // The unfinished last line is measured as it is.
-    if (open_ && !MeasureOpenLine()) {
+    if (OpenLineAloneTabless()) {
+      e = WriteOutTablessLine();
+    } else if (open_ && !MeasureOpenLine()) {
       e = io::OutOfMemory();
       Clear();
     } else {
@@ -536,8 +563,8 @@ void AlignerCore::Clear() {
   widths_.Clear();
   numbers_.Clear();
   open_ = false;
-  open_at_ = above_ = last_ = new_cells_ = new_cells_end_ = first_new_width_ =
-      0;
+  open_at_ = tabless_ = above_ = last_ = new_cells_ = new_cells_end_ =
+      first_new_width_ = 0;
   well_formed_ = true;
   if (text_.capacity() > kKeptCapacity) text_.Release();
   if (pad_.capacity() > kKeptCapacity) pad_.Release();
