@@ -135,6 +135,8 @@ TEST(LineScanTest, KernelsGiveTheSameMasks) {
       ASSERT_EQ(pt.continuation | pt.e4 << 1 | pt.b7 << 2,
                 st.continuation | st.e4 << 1 | st.b7 << 2)
           << value << " at " << at;
+      ASSERT_EQ(p.AsciiWithoutStops<false>(), s.AsciiWithoutStops<false>())
+          << value << " at " << at;
       ASSERT_EQ(p.AsciiWithoutStops<true>(), s.AsciiWithoutStops<true>())
           << value << " at " << at;
     }

@@ -495,7 +495,8 @@ class BasicScanner {
   }
 
   // The first block of 64 from `base` on, the one just read's next, that
-  // holds a stop or a byte outside ASCII, or else the last block: those
+  // holds a stop, a control before them or a byte outside ASCII, or else
+  // the last block: those
   // before it hold no stop and only characters of a byte each, so they
   // count as their size and need no masks. Only when nothing in the block
   // just read asks for a continuation byte, since a block of ASCII would
@@ -514,8 +515,9 @@ class BasicScanner {
     return base;
   }
 
-  // Whether the 64 bytes at p hold no tab, no line feed and no byte
-  // outside ASCII (and, under the options, no control, ESC included).
+  // Whether the 64 bytes at p hold no tab, no line feed, no control before
+  // them and no byte outside ASCII (and, under the options, no control,
+  // ESC included).
   static bool AsciiWithoutStops(const unsigned char* p) {
     return W(p).template AsciiWithoutStops<kOptions>();
   }

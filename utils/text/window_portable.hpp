@@ -49,8 +49,12 @@ class Window {
 
   template <bool kPrintable>
   bool AsciiWithoutStops() const {
-    const StopClasses s = Stops<kPrintable>();
-    return s.stops == 0 && s.high == 0 && s.controls == 0;
+    if constexpr (kPrintable) {
+      const StopClasses s = Stops<true>();
+      return s.stops == 0 && s.high == 0 && s.controls == 0;
+    } else {
+      return Where(&IsBelowStopsOrHigh) == 0;
+    }
   }
 
   TerminalClasses Terminal() const {
@@ -64,6 +68,10 @@ class Window {
 
  private:
   static bool IsLineFeed(unsigned char b) { return b == '\n'; }
+  // A tab, a line feed, a control before them or a byte past ASCII.
+  static bool IsBelowStopsOrHigh(unsigned char b) {
+    return b <= '\n' || b >= 0x80;
+  }
   static bool IsContinuation(unsigned char b) { return b >= 0x80 && b <= 0xBF; }
   static bool IsLead2(unsigned char b) { return b >= 0xC2 && b <= 0xDF; }
   static bool IsLead3(unsigned char b) {

@@ -132,10 +132,10 @@ class Window {
     return t;
   }
 
-  // Whether no byte is a tab, a line feed or past ASCII, nor, with
-  // kPrintable, a control: the top bit of each byte and of each
-  // comparison's, gathered, one mask for all 64. As signed, the bytes from
-  // 0x80 on are below 0x20 too.
+  // Whether no byte is past ASCII or below 0x0B (a tab, a line feed, or
+  // a control before them), nor, with kPrintable, a control: the top bit
+  // of each comparison's, gathered, one mask for all 64. As signed, the
+  // bytes from 0x80 on are below 0x0B and 0x20 too.
   template <bool kPrintable>
   [[gnu::always_inline]] bool AsciiWithoutStops() const {
     __m128i any = _mm_setzero_si128();
@@ -145,10 +145,7 @@ class Window {
             any, _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
                               _mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F))));
       } else {
-        any = _mm_or_si128(
-            any, _mm_or_si128(
-                     v, _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\t')),
-                                     _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')))));
+        any = _mm_or_si128(any, _mm_cmplt_epi8(v, _mm_set1_epi8(0x0B)));
       }
     });
     return _mm_movemask_epi8(any) == 0;
