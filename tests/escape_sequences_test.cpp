@@ -39,6 +39,9 @@ TEST(EscapeSequencesTest, LengthOfEach) {
       {"\x1B]0;title"sv, 9},                     // unfinished
       {"\x1B]0;\x1B"sv, 5},                      // an ESC at the end
       {"\x1B]\x1B[\a"sv, 5},                     // ESC but no ST: goes on
+      {"\x1B]0;\x1B\x1B\\x"sv, 7},               // the ST after an ESC
+      {"\x1B]0;\a\x1B\\"sv, 5},                  // the BEL before an ST
+      {"\x1B]0;\x1B\\\a"sv, 6},                  // the ST before a BEL
       {"\x1B(B"sv, 0},                           // neither
       {"\x1B"sv, 0},                             // ESC alone
       {"a\x1B[31m"sv, 0},                        // not at the front

@@ -46,13 +46,15 @@ constexpr std::size_t EscapeLength(std::string_view text) {
     return i;
   }
   if (text[1] == ']') {
-    for (; i < text.size(); ++i) {
-      if (text[i] == '\a') return i + 1;
-      if (text[i] == kEscape && i + 1 < text.size() && text[i + 1] == '\\') {
-        return i + 2;
-      }
+    // Whichever comes first: a BEL, or an ESC with a backslash after it.
+    // Found by find(), which is memchr() outside constant evaluation: an
+    // OSC holds a link's whole address.
+    const std::size_t bel = text.find('\a', i);
+    for (std::size_t esc = text.find(kEscape, i); esc < bel;
+         esc = text.find(kEscape, esc + 1)) {
+      if (esc + 1 < text.size() && text[esc + 1] == '\\') return esc + 2;
     }
-    return i;
+    return bel == std::string_view::npos ? text.size() : bel + 1;
   }
   return 0;
 }
