@@ -170,6 +170,15 @@ std::uint64_t ThisThread() {
   if (restore) RestoreSignals(caller_mask);
 }
 
+// A writer's leaving of the hold of the thread hold_thread: only this
+// thread's is counted here. Out of line, so that the deleting destructor
+// calls it too, instead of a copy of it with the thread's number.
+[[gnu::noinline]] void LeaveHold(std::uint64_t hold_thread) {
+  if (hold_thread == ThisThread() && --holds == 0) {
+    RestoreSignals(held_caller_mask);
+  }
+}
+
 }  // namespace
 
 StdoutWriter::StdoutWriter(Signals signals) : signals_(signals) {}
@@ -177,9 +186,7 @@ StdoutWriter::StdoutWriter(Signals signals) : signals_(signals) {}
 // On another thread than its hold's, it leaves that thread's count and
 // this one's alone.
 StdoutWriter::~StdoutWriter() {
-  if (hold_thread_ != 0 && hold_thread_ == ThisThread() && --holds == 0) {
-    RestoreSignals(held_caller_mask);
-  }
+  if (hold_thread_ != 0) LeaveHold(hold_thread_);
 }
 
 WriteResult StdoutWriter::DoWrite(std::string_view bytes) {

@@ -159,7 +159,7 @@ class AlignerCore {
                                                        Pending& runs);
   [[nodiscard]] std::error_code EndOpenLine();
   [[nodiscard, gnu::always_inline]] bool OpenLineAloneTabless() const;
-  [[nodiscard]] std::error_code WriteOutTablessLine();
+  [[nodiscard, gnu::noinline]] std::error_code WriteOutTablessLine();
   [[nodiscard]] bool MeasureOpenLine();
   template <class Scanner>
   [[nodiscard]] bool MeasureOpenLineWith();
@@ -171,6 +171,8 @@ class AlignerCore {
                                                  std::size_t offset, Held held,
                                                  std::size_t& end);
   [[nodiscard]] bool Hold(std::string_view bytes, std::size_t slack);
+  [[nodiscard, gnu::noinline]] bool HoldMore(std::string_view bytes,
+                                             std::size_t slack);
   [[nodiscard, gnu::noinline]] bool GrowHeld(std::size_t n, std::size_t slack);
   [[nodiscard]] std::error_code Fail(std::error_code e);
   void Clear();

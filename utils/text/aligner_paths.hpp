@@ -321,7 +321,10 @@ inline bool AlignerCore::Hold(std::string_view bytes, std::size_t slack) {
       !GrowHeld(bytes.size(), slack)) {
     return false;
   }
-  (void)text_.Append(bytes);  // the room is there
+  // The room is there: a copy into it, not Append(), which would test for
+  // it again.
+  std::memcpy(text_.data() + text_.size(), bytes.data(), bytes.size());
+  text_.Extend(bytes.size());
   return true;
 }
 

@@ -433,17 +433,24 @@ inline std::error_code AlignerCore::GoOn(Place& place) {
   // Most are short, and copied inline to the room there is.
   if (FitsShort(bytes.size())) {
     HoldShort(bytes);
-  } else {
-    // A long line held alone with no tab so far may still have none.
-    const bool tabless = kTablessOpenLine && tabless_ == text_.size();
-    if (!Hold(bytes, place.slack(stop))) return io::OutOfMemory();
-    if (tabless && std::memchr(bytes.data(), '\t', bytes.size()) == nullptr) {
-      tabless_ = text_.size();
-    }
+  } else if (!HoldMore(bytes, place.slack(stop))) {
+    return io::OutOfMemory();
   }
   place.at = stop;
   // error_ is clear inside a write, and goes back as the success it is.
   return lf == nullptr ? error_ : EndOpenLine();
+}
+
+// Hold() for the unfinished line's bytes that are not short: out of line,
+// as they are seldom. A long line held alone with no tab so far may still
+// have none.
+bool AlignerCore::HoldMore(std::string_view bytes, std::size_t slack) {
+  if (!Hold(bytes, slack)) return false;
+  if (kTablessOpenLine && tabless_ + bytes.size() == text_.size() &&
+      std::memchr(bytes.data(), '\t', bytes.size()) == nullptr) {
+    tabless_ = text_.size();
+  }
+  return true;
 }
 
 // Level 6 of LOGTABLE_FAST_PATHS (utils/config.hpp): whether the held
@@ -457,10 +464,10 @@ inline bool AlignerCore::OpenLineAloneTabless() const {
 }
 
 // Writes out the held text, a line without a tab, as it is, and empties the
-// aligner, whatever happens.
+// aligner, whatever happens. Through io::WriteExactly(), a call: it is one
+// write for the whole line.
 std::error_code AlignerCore::WriteOutTablessLine() {
-  std::error_code e;
-  if (!Emit(out_, text_.view())) e = PopWriteError();
+  const std::error_code e = io::WriteExactly(out_, text_.view());
   Clear();
   return e;
 }
