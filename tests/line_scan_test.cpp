@@ -111,6 +111,9 @@ TEST(LineScanTest, KernelsGiveTheSameMasks) {
     ASSERT_EQ(p.Escapes().open, s.Escapes().open);
     ASSERT_EQ(p.Escapes().above, s.Escapes().above);
     ASSERT_EQ(p.Escapes().final, s.Escapes().final);
+    ASSERT_EQ(p.Osc().close, s.Osc().close);
+    ASSERT_EQ(p.Osc().backslash, s.Osc().backslash);
+    ASSERT_EQ(p.Osc().bel, s.Osc().bel);
     ASSERT_EQ(p.AsciiWithoutStops<false>(), s.AsciiWithoutStops<false>());
     ASSERT_EQ(p.AsciiWithoutStops<true>(), s.AsciiWithoutStops<true>());
   }
@@ -124,6 +127,9 @@ TEST(LineScanTest, KernelsGiveTheSameMasks) {
       ASSERT_EQ(
           p.Stops().stops | p.Stops().high | p.Utf8().lead3 | p.Escapes().final,
           s.Stops().stops | s.Stops().high | s.Utf8().lead3 | s.Escapes().final)
+          << value << " at " << at;
+      ASSERT_EQ(p.Osc().close | p.Osc().backslash << 1 | p.Osc().bel << 2,
+                s.Osc().close | s.Osc().backslash << 1 | s.Osc().bel << 2)
           << value << " at " << at;
       const TerminalClasses pt = p.Terminal();
       const TerminalClasses st = s.Terminal();
@@ -412,7 +418,8 @@ TYPED_TEST(ScannerTest, CountsWidthsUnderTheOptions) {
           "\x1B]8;;x\a\x1B[4mlink"sv, "\x1B[?9;??????1m?"sv,
           "\x1B]8;;file://host/home/alice/a/rather/long/path/to/a/file.txt"
           "\x1B\\name\x1B]8;;\x1B\\"sv,
-          "\x1B]0;\x1B[1m\x1B]x\x1B\x1B\\ok\x1B]2;t\a\xC3\xA9"sv}) {
+          "\x1B]0;\x1B[1m\x1B]x\x1B\x1B\\ok\x1B]2;t\a\xC3\xA9"sv,
+          "\xE4\xB8\x1B]8;;x\a\xC3\xA9\x1B]8;;\x1B\\"sv}) {
       std::string buffer(shift, 'x');
       for (int i = 0; i < 6; ++i) buffer += std::string(cell) + "\t";
       buffer += "\x1B[1m\nx\ty\n\x1B[1m";

@@ -59,9 +59,11 @@ constexpr std::size_t EscapeLength(std::string_view text) {
   return 0;
 }
 
-// An ESC that begins no sequence is part of its run.
+// An ESC that begins no sequence is part of its run. An OSC among them
+// sets *osc, if osc is given.
 template <class Measure>
-std::size_t SumOutsideEscapes(std::string_view text, Measure measure) {
+std::size_t SumOutsideEscapes(std::string_view text, Measure measure,
+                              bool* osc = nullptr) {
   std::size_t sum = 0;
   std::size_t from = 0;  // where the run after the last sequence begins
   std::size_t esc = text.find(kEscape);
@@ -71,6 +73,7 @@ std::size_t SumOutsideEscapes(std::string_view text, Measure measure) {
       esc = text.find(kEscape, esc + 1);
       continue;
     }
+    if (osc != nullptr && text[esc + 1] == ']') *osc = true;
     sum += measure(Slice(text, from, esc));
     from = esc + n;
     esc = text.find(kEscape, from);

@@ -181,6 +181,89 @@ template <class W>
   return MasksOf(w, w.Stops(), carry, well_formed);
 }
 
+// The OSC sequences of 64 bytes (escape_sequences.hpp): each from its
+// ESC ] through the BEL or ST (ESC and a backslash) that ends it, or up to
+// a stop, where the cell it is in ends. Found one after the other, since
+// what one holds begins none: they are seldom more than a few.
+struct OscBytes {
+  std::uint64_t bytes = 0;  // theirs
+  // Of one that goes on past the last byte: 1, at the next 64's first
+  // byte; 2, to it, the backslash of an ST whose ESC was the last byte.
+  std::uint64_t carry = 0;
+};
+
+// The bits of x from `from` on, none from 64 on.
+constexpr std::uint64_t FromOn(std::uint64_t x, unsigned from) {
+  return from < 64 ? x & (~std::uint64_t{0} << from) : 0;
+}
+
+// Those of 64 bytes whose ESC ] pairs begin at starts, whose STs at st,
+// and whose BELs and stops are bel and stops, given the carry of the 64
+// bytes before. Out of line, and small enough to come back in registers.
+[[gnu::noinline]] inline OscBytes OscBytesOf(std::uint64_t starts,
+                                             std::uint64_t st,
+                                             std::uint64_t bel,
+                                             std::uint64_t stops,
+                                             std::uint64_t carry) {
+  const std::uint64_t ends = bel | st | stops;
+  OscBytes o;
+  unsigned at = 0;  // where the next may begin
+  // Inside one that begins at `begin`, whose end is looked for from
+  // `from` on.
+  bool inside = false;
+  unsigned begin = 0;
+  unsigned from = 0;
+  if ((carry & 2) != 0) {
+    o.bytes = 1;
+    at = 1;
+  } else {
+    inside = (carry & 1) != 0;
+  }
+  for (;;) {
+    if (!inside) {
+      const std::uint64_t later = FromOn(starts, at);
+      if (later == 0) break;
+      begin = static_cast<unsigned>(std::countr_zero(later));
+      from = begin + 2;
+    }
+    inside = false;
+    const std::uint64_t later = FromOn(ends, from);
+    const auto j = static_cast<unsigned>(std::countr_zero(later));
+    const std::uint64_t bit = std::uint64_t{1} << (j & 63);
+    unsigned end = j;  // a stop's: the sequence ends before it
+    if (later == 0 || ((st & bit) != 0 && j == 63)) {
+      o.carry = later == 0 ? 1 : 2;
+      end = 64;
+    } else if ((bel & bit) != 0) {
+      end = j + 1;
+    } else if ((st & bit) != 0) {
+      end = j + 2;
+    }
+    const std::uint64_t below_end =
+        end == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << end) - 1;
+    o.bytes |= below_end & (~std::uint64_t{0} << begin);
+    at = end;
+  }
+  return o;
+}
+
+// OscBytesOf() of the window w, whose ESCs are esc and stops stops; next
+// points to the byte after the 64, if there is one.
+template <class W>
+[[gnu::always_inline]] inline OscBytes OscBytesOf(const W& w, std::uint64_t esc,
+                                                  std::uint64_t stops,
+                                                  const unsigned char* next,
+                                                  std::uint64_t carry) {
+  constexpr std::uint64_t kLast = std::uint64_t{1} << 63;
+  const OscClasses c = w.Osc();
+  // One that begins at the last byte is left odd, its ESC beginning no
+  // CSI; one that ends in the next 64's first byte is not.
+  const std::uint64_t starts = esc & (c.close >> 1);
+  std::uint64_t st = esc & (c.backslash >> 1);
+  if ((esc & kLast) != 0 && next != nullptr && *next == '\\') st |= kLast;
+  return OscBytesOf(starts, st, c.bel, stops, carry);
+}
+
 // MasksOf() of the 64 bytes at p, with the bytes of their CSI sequences
 // (escape_sequences.hpp) among those not counted, so that each cell counts
 // the characters outside its sequences; carry holds the UTF-8 asks from bit
@@ -197,9 +280,16 @@ template <class W>
 // off by a byte that is no final one (an intermediate byte among them): odd
 // there, at the byte that ends it.
 //
+// With kOsc, the bytes of OSC sequences, which OscBytesOf() finds where an
+// ESC begins no CSI, are not counted either (a CSI inside one is all
+// inside it, and at most makes a byte there odd); one that goes on leaves
+// its carry from bit 10 on. Inside one, only its first byte keeps an odd
+// bit, where a lead before it asks for a continuation byte: "E4 80" counts
+// two characters, not the one the masks would.
+//
 // m holds the masks of the same 64 bytes without the sequences. Called
 // for 64 bytes with an ESC in them or a sequence carried into them.
-template <class W>
+template <bool kOsc, class W>
 [[gnu::always_inline]] inline Masks EscapeMasksOf(const W& w, Masks m,
                                                   const unsigned char* next,
                                                   std::uint64_t carry) {
@@ -214,6 +304,15 @@ template <class W>
   if ((esc >> 63) != 0 && next != nullptr && *next == '[') {
     csi |= std::uint64_t{1} << 63;
   }
+  OscBytes osc;
+  if constexpr (kOsc) {
+    if ((esc & ~csi) != 0 || (carry >> 2) != 0) {
+      osc = OscBytesOf(w, esc, m.stops, next, carry >> 2);
+      m.continuation |= osc.bytes;
+      m.odd &= ~osc.bytes | (osc.bytes & ~(osc.bytes << 1));
+    }
+    carry &= 3;
+  }
   std::uint64_t past = 0;
   const bool on = __builtin_add_overflow(parameter, (csi << 2) | carry, &past);
   past &= ~parameter;
@@ -221,8 +320,8 @@ template <class W>
   // and the subtraction then takes the sequence to the last byte.
   const std::uint64_t after = ((past & final) << 1) | (past & ~final);
   m.continuation |= after - (csi | (carry != 0 ? 1 : 0));
-  m.odd |= (esc & ~csi) | (past & ~final);
-  m.carry |= ((on ? 1 : 0) | (csi >> 62)) << 8;
+  m.odd |= (esc & ~csi & ~osc.bytes) | (past & ~final);
+  m.carry |= ((on ? 1 : 0) | (csi >> 62) | (osc.carry << 2)) << 8;
   return m;
 }
 
@@ -263,11 +362,12 @@ constexpr bool Escapes(unsigned options) { return (options & kEscapes) != 0; }
 constexpr bool Terminal(unsigned options) { return (options & kTerminal) != 0; }
 
 // The masks of the window w under the options o, given the carry of the
-// 64 bytes before (EscapeMasksOf()'s). The classes of escapes are made
-// only for 64 bytes that may hold a sequence: with an ESC, or, for a
-// terminal, a control, which ESC is, which sets escaped. A text that a
-// reading found well-formed has none: its masks are made without them.
-template <unsigned o, class W>
+// 64 bytes before (EscapeMasksOf()'s, with OSC sequences when kOsc). The
+// classes of escapes are made only for 64 bytes that may hold a sequence:
+// with an ESC, or, for a terminal, a control, which ESC is, which sets
+// escaped. A text that a reading found well-formed has none: its masks are
+// made without them.
+template <unsigned o, bool kOsc = false, class W>
 [[gnu::always_inline]] inline Masks OptionMasksOf(const W& w,
                                                   const unsigned char* next,
                                                   std::uint64_t carry,
@@ -289,7 +389,7 @@ template <unsigned o, class W>
   if constexpr (Escapes(o)) {
     if (!well_formed && (may_escape != 0 || (carry >> 8) != 0)) {
       escaped = true;
-      return EscapeMasksOf(w, m, next, carry);
+      return EscapeMasksOf<kOsc>(w, m, next, carry);
     }
   }
   return m;
@@ -537,8 +637,19 @@ class BasicScanner {
     // Under the options, a stop that is no tab counts its bytes: the
     // scanner measures no trailing cell.
     if (kOptions && (from + n == size_ || p_[from + n] != '\t')) return n;
-    return CellWidthOf(
-        std::string_view(reinterpret_cast<const char*>(p_) + from, n));
+    const std::string_view cell(reinterpret_cast<const char*>(p_) + from, n);
+    if constexpr (Escapes(kOn)) {
+      // Where a column cell has an OSC sequence, many have: the masks look
+      // for them from here on (LoadOther<true>()).
+      bool* const osc = &options_.osc;
+      if constexpr (Terminal(kOn)) {
+        return SumOutsideEscapes(cell, TerminalCellWidth, osc);
+      } else {
+        return SumOutsideEscapes(cell, CountInline, osc);
+      }
+    } else {
+      return CellWidthOf(cell);
+    }
   }
 
   // The bits set in x, as the processor counts them.
@@ -555,8 +666,19 @@ class BasicScanner {
     if (base != base_) LoadOther(base);
   }
 
-  // Out of the loops, so that the masks are made in one place.
+  // Out of the loops, so that the masks are made in one place. With kOsc,
+  // LoadOther() once a column cell counted byte by byte had an OSC
+  // sequence: the masks from then on leave out those too (EscapeMasksOf()
+  // with kOsc), made in a copy of their own, so that those of every other
+  // text keep their registers (bench/options.sh, hyperlinks and coloured).
+  // Those made before left each ESC that begins no CSI odd, so that a
+  // sequence going on from them is in a cell counted byte by byte.
+  template <bool kOsc = false>
   [[gnu::noinline]] void LoadOther(std::size_t base) {
+    if constexpr (Escapes(kOn) && !kOsc) {
+      if (options_.osc) [[unlikely]]
+        return LoadOther<true>(base);
+    }
     // The kept masks serve unless the 64 bytes just read carry into them:
     // made out of order, they were made without that carry, so a sequence
     // cut off at those bytes' end would count as one character.
@@ -576,9 +698,9 @@ class BasicScanner {
       p = last_;
     }
     if constexpr (kOptions) {
-      m_ =
-          OptionMasksOf<kOn>(W(p), base + 64 < size_ ? p_ + base + 64 : nullptr,
-                             carry, well_formed_, odd_seen_);
+      m_ = OptionMasksOf<kOn, kOsc>(
+          W(p), base + 64 < size_ ? p_ + base + 64 : nullptr, carry,
+          well_formed_, odd_seen_);
       // A sequence that goes on from the 64 bytes before is known to if
       // they were read just before, and not to at the text's start or past
       // a run of ASCII. Else the cell of the first byte, which any such
@@ -588,8 +710,9 @@ class BasicScanner {
           base != 0 && base != options_.passed_to) {
         m_.odd |= 1;
       }
-      // The zeros that pad the last bytes are controls: not of the text.
-      if (Terminal(kOn) && p == last_) {
+      // The zeros that pad the last bytes are controls, or in an OSC that
+      // the text ends in: not of the text.
+      if ((Terminal(kOn) || kOsc) && p == last_) {
         m_.continuation &= (std::uint64_t{1} << (size_ - base)) - 1;
       }
     } else {
@@ -613,6 +736,7 @@ class BasicScanner {
   struct NoOptions {};
   struct WithOptions {
     std::size_t passed_to = 0;  // where PastAscii() stopped last
+    bool osc = false;           // a column cell had an OSC sequence
   };
   [[no_unique_address]] std::conditional_t<kOptions, WithOptions, NoOptions>
       options_;

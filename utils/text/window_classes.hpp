@@ -48,6 +48,14 @@ struct EscapeClasses {
   std::uint64_t final = 0;  // 0x40-0x7E
 };
 
+// What begins and ends an OSC sequence, ESC ] up to BEL or ST (ESC and a
+// backslash), beside the escape classes.
+struct OscClasses {
+  std::uint64_t close = 0;      // ']'
+  std::uint64_t backslash = 0;  // 5C
+  std::uint64_t bel = 0;        // 07
+};
+
 // The bits set in x without the popcnt instruction: counted in pairs, then
 // nibbles, then bytes, which one multiplication adds up.
 inline std::size_t CountWithoutPopcount(std::uint64_t x) {

@@ -47,6 +47,10 @@ class Window {
     return {Where(&IsEscape), Where(&IsOpen), Where(&IsAbove), Where(&IsFinal)};
   }
 
+  OscClasses Osc() const {
+    return {Where(&IsClose), Where(&IsBackslash), Where(&IsBell)};
+  }
+
   template <bool kPrintable>
   bool AsciiWithoutStops() const {
     if constexpr (kPrintable) {
@@ -82,6 +86,9 @@ class Window {
   static bool IsOpen(unsigned char b) { return b == '['; }
   static bool IsAbove(unsigned char b) { return b >= 0x30 && b <= 0x7E; }
   static bool IsFinal(unsigned char b) { return b >= 0x40 && b <= 0x7E; }
+  static bool IsClose(unsigned char b) { return b == ']'; }
+  static bool IsBackslash(unsigned char b) { return b == '\\'; }
+  static bool IsBell(unsigned char b) { return b == '\a'; }
   static bool IsControl(unsigned char b) {
     return b == 0x7F || (b < 0x20 && b != '\t' && b != '\n');
   }

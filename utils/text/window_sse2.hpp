@@ -117,6 +117,16 @@ class Window {
     return e;
   }
 
+  [[gnu::always_inline]] OscClasses Osc() const {
+    OscClasses o;
+    Each([&o](__m128i x, unsigned at) {
+      o.close |= BitsOf(_mm_cmpeq_epi8(x, _mm_set1_epi8(']')), at);
+      o.backslash |= BitsOf(_mm_cmpeq_epi8(x, _mm_set1_epi8('\\')), at);
+      o.bel |= BitsOf(_mm_cmpeq_epi8(x, _mm_set1_epi8('\a')), at);
+    });
+    return o;
+  }
+
   [[gnu::always_inline]] TerminalClasses Terminal() const {
     TerminalClasses t;
     Each([&t](__m128i x, unsigned at) {
