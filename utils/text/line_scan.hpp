@@ -312,6 +312,11 @@ template <bool kOsc, class W>
       m.odd &= ~osc.bytes | (osc.bytes & ~(osc.bytes << 1));
     }
     carry &= 3;
+    if ((csi | carry) == 0) {  // no CSI to look for
+      m.odd |= esc & ~osc.bytes;
+      m.carry |= osc.carry << 10;
+      return m;
+    }
   }
   std::uint64_t past = 0;
   const bool on = __builtin_add_overflow(parameter, (csi << 2) | carry, &past);
