@@ -312,7 +312,10 @@ template <bool kOsc, class W>
       m.odd &= ~osc.bytes | (osc.bytes & ~(osc.bytes << 1));
     }
     carry &= 3;
-    if ((csi | carry) == 0) {  // no CSI to look for
+    // No CSI to look for: what the lines below would give, without their
+    // classes of parameter and final bytes, which the compiler then makes
+    // only past this test (bench/options.sh, hyperlinks).
+    if ((csi | carry) == 0) {
       m.odd |= esc & ~osc.bytes;
       m.carry |= osc.carry << 10;
       return m;
@@ -523,12 +526,13 @@ class BasicScanner {
   std::size_t TabsOfLine(std::size_t from) { return RestOfLine(from).tabs; }
 
   // The width of the cell `bytes` as this scanner counts a column cell's,
-  // byte by byte: for a cell it does not measure, a trailing one.
-  static std::size_t CellWidthOf(std::string_view bytes) {
+  // byte by byte: for a cell it does not measure, a trailing one. Under
+  // escapes, an OSC sequence among them sets *osc, if osc is given.
+  static std::size_t CellWidthOf(std::string_view bytes, bool* osc = nullptr) {
     if constexpr (Escapes(kOn) && Terminal(kOn)) {
-      return SumOutsideEscapes(bytes, TerminalCellWidth);
+      return SumOutsideEscapes(bytes, TerminalCellWidth, osc);
     } else if constexpr (Escapes(kOn)) {
-      return SumOutsideEscapes(bytes, CountInline);
+      return SumOutsideEscapes(bytes, CountInline, osc);
     } else if constexpr (Terminal(kOn)) {
       return TerminalCellWidth(bytes);
     } else {
@@ -642,19 +646,12 @@ class BasicScanner {
     // Under the options, a stop that is no tab counts its bytes: the
     // scanner measures no trailing cell.
     if (kOptions && (from + n == size_ || p_[from + n] != '\t')) return n;
-    const std::string_view cell(reinterpret_cast<const char*>(p_) + from, n);
-    if constexpr (Escapes(kOn)) {
-      // Where a column cell has an OSC sequence, many have: the masks look
-      // for them from here on (LoadOther<true>()).
-      bool* const osc = &options_.osc;
-      if constexpr (Terminal(kOn)) {
-        return SumOutsideEscapes(cell, TerminalCellWidth, osc);
-      } else {
-        return SumOutsideEscapes(cell, CountInline, osc);
-      }
-    } else {
-      return CellWidthOf(cell);
-    }
+    // Where a column cell has an OSC sequence, many have: the masks look
+    // for them from here on (LoadOther<true>()).
+    bool* osc = nullptr;
+    if constexpr (Escapes(kOn)) osc = &options_.osc;
+    return CellWidthOf(
+        std::string_view(reinterpret_cast<const char*>(p_) + from, n), osc);
   }
 
   // The bits set in x, as the processor counts them.
