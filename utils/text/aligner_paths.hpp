@@ -147,8 +147,7 @@ std::error_code AlignerCore::TakeCutLine(Scanner& lines, Place& place,
     // Through io::WriteExactly(), a call: the line is seldom cut so.
     if (std::error_code e =
             io::WriteExactly(out_, Slice(piece, place.at, piece.size()))) {
-      (void)Failed(e);
-      return PopWriteError();
+      return e;
     }
     if (!Emit(out_, kLineFeed)) return PopWriteError();
     while (place.piece < lf_piece) place.Next();

@@ -522,7 +522,8 @@ std::error_code AlignerCore::DoFlush() {
     // out (without a room, the Writer base has no buffer anyway).
     self_.SetBuffer(nullptr, nullptr);
     writing_ = true;
-    // The unfinished last line is measured as it is.
+    // The unfinished last line is measured as it is, unless it is all that
+    // is held and has no tab: then it goes out unread.
     if (OpenLineAloneTabless()) {
       e = WriteOutTablessLine();
     } else if (open_ && !MeasureOpenLine()) {
